@@ -1,0 +1,16 @@
+// Console control: each operation writes its escape sequence (or control byte) to the
+// standard output stream, which the console interprets.
+#pragma once
+
+namespace zepha {
+
+void charmode(int x);
+void widthl(int x);
+void consolefl(int x);
+void cls1();
+void cursorsw(int x);
+void color(int x);
+void locate(int x, int y);
+void beep();
+
+}  // namespace zepha

@@ -1,0 +1,89 @@
+// The graphics device: two pages of 640 x 400 colour numbers (0-15), a 16-entry palette of
+// 4-bit red, green and blue levels, and the drawing state the program shares through it.
+// Nothing is ever written outside a page, whatever the coordinates.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace pc98 {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 400;
+inline constexpr int kPageCount = 2;
+inline constexpr int kColourCount = 16;
+
+struct Rgb4 {
+    std::uint8_t red, green, blue;  // 0-15 each
+    bool operator==(const Rgb4&) const = default;
+};
+
+enum class PutMode { Copy = 0, Xor = 1, Or = 2, And = 3, Not = 4 };
+
+using Page = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+using Palette = std::array<Rgb4, kColourCount>;
+
+class GraphicsDevice {
+public:
+    GraphicsDevice();
+
+    // Resets pages, palette and state to what the device has right after opening.
+    void open();
+    bool is_open() const { return open_; }
+
+    void set_active_page(int page);
+    void set_visual_page(int page);
+    int active_page() const { return active_; }
+    int visual_page() const { return visual_; }
+
+    void clear_device();
+    void set_colour(int colour);
+    int colour() const { return colour_; }
+    void set_fill_style(int pattern, int colour);
+    int fill_pattern() const { return fill_pattern_; }
+    int fill_colour() const { return fill_colour_; }
+    void set_rgb_palette(int colour, int red, int green, int blue);
+    void set_text_justify(int horizontal, int vertical);
+    int text_horizontal() const { return justify_h_; }
+    int text_vertical() const { return justify_v_; }
+
+    void line(int x1, int y1, int x2, int y2);
+    void rectangle(int left, int top, int right, int bottom);
+    void bar(int left, int top, int right, int bottom);
+    void put_pixel(int x, int y, int colour);
+    int get_pixel(int x, int y) const;  // active page; 0 off the screen
+    // Shift-JIS text at (x, y) under the current justification, in the current colour.
+    void out_text(int x, int y, const char* sjis);
+
+    // Saved images: a small header (width, height) and one byte per pixel.
+    unsigned image_size(int left, int top, int right, int bottom) const;
+    void get_image(int left, int top, int right, int bottom, void* image) const;
+    void put_image(int left, int top, const void* image, PutMode mode);
+
+    const Page& page(int index) const { return pages_[index]; }
+    Page& page_for_test(int index) { return pages_[index]; }
+    const Palette& palette() const { return palette_; }
+
+    // Bumped by every call that can change what is shown.
+    std::uint64_t revision() const { return revision_; }
+
+private:
+    void plot(int x, int y, int colour);
+    void draw_text_cell(int x, int y, const std::uint8_t* glyph, int width_px);
+
+    std::array<Page, kPageCount> pages_{};
+    Palette palette_{};
+    bool open_ = false;
+    int active_ = 0;
+    int visual_ = 0;
+    int colour_ = 15;
+    int fill_pattern_ = 1;
+    int fill_colour_ = 15;
+    int justify_h_ = 0;
+    int justify_v_ = 2;
+    std::uint64_t revision_ = 0;
+};
+
+}  // namespace pc98

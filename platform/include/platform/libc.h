@@ -1,0 +1,33 @@
+// The C-library pieces the program uses, acting on the current machine: standard output goes
+// to the text plane, standard input comes from the keyboard through the console's line
+// discipline, exit ends the program by throwing ProgramExit.
+#pragma once
+
+#include <cstddef>
+
+namespace pc98 {
+
+int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int puts(const char* text);
+int putchar(int byte);
+int scanf(const char* format, ...);
+
+int kbhit();
+int getch();
+void clrscr();
+
+// The C standard's example generator: a seed gives the same sequence on every platform.
+inline constexpr int kRandMax = 32767;
+int rand();
+void srand(unsigned seed);
+long time(long* out);
+
+void* malloc(std::size_t bytes);
+void free(void* block);
+[[noreturn]] void exit(int status);
+
+// What scanf does with text that does not convert, and where it reads: exposed for the form.
+// Drops what is left of the current input line, its line end included.
+void discard_input_line();
+
+}  // namespace pc98

@@ -1,0 +1,20 @@
+// The random source and the set-up of the collision model.
+#include "collision_model.h"
+
+#include "runtime.h"
+
+namespace zepha {
+
+double randf() {
+    double ransuu = rand() / kRandDivisor;
+    return ransuu;
+}
+
+void model_setup(CollisionState& m) {
+    m.z = m.mt / (m.mb + m.mt);
+    m.ai = (kPi * m.ai) / kHalfCircleDegrees;
+    m.vx = std::cos(m.ai) * m.vb;
+    m.vy = std::sin(m.ai) * m.vb;
+}
+
+}  // namespace zepha

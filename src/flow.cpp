@@ -1,0 +1,240 @@
+// The program's course from start-up to farewell: entry and confirmation, one run, the closing
+// menu. Every end of the program exits with status 1.
+#include "collision_model.h"
+#include "program.h"
+#include "run_displays.h"
+
+#ifndef ZEPHA_VERSION
+#define ZEPHA_VERSION "1.0.0"
+#endif
+
+namespace zepha {
+
+namespace {
+
+struct KeyChoice {
+    int key;
+    int box;
+};
+
+constexpr KeyChoice kConfirmationKeys[] = {
+    {28, 1}, {'Y', 1}, {'y', 1}, {'N', 2}, {'n', 2}, {'X', 3}, {'x', 3},
+};
+constexpr KeyChoice kResultMenuKeys[] = {
+    {28, 1}, {'G', 1}, {'g', 1}, {'R', 2}, {'r', 2}, {'X', 3}, {'x', 3},
+};
+
+struct ButtonBar {
+    const KeyChoice* keys;
+    int key_count;
+    int (*select)(int p, int q);
+    int (*raise)();
+};
+
+constexpr ButtonBar kConfirmationBar{kConfirmationKeys, 7, select_box, put_yn_pull};
+constexpr ButtonBar kResultMenuBar{kResultMenuKeys, 7, select_box2, put_yn_pull2};
+
+constexpr int kSpaceKey = 32;
+
+void ring_twice() {
+    locate(1, 1);
+    puts("\a\a");
+}
+
+bool left_button(int state_word) { return (state_word >> 8) == 1; }
+
+// Polls the keyboard and the mouse until a button of the bar is chosen; returns 1, 2 or 3.
+int poll_bar(const ButtonBar& bar) {
+    int box = 0;
+    int p = 0, q = 0;
+    for (;;) {
+        if (kbhit()) {
+            int key = getch();
+            bool listed = false;
+            for (int k = 0; k < bar.key_count; ++k) {
+                if (bar.keys[k].key == key) {
+                    box = bar.keys[k].box;
+                    listed = true;
+                }
+            }
+            if (!listed) {
+                ring_twice();
+            }
+            if (box >= 1 && box <= 3) {
+                return box;
+            }
+        }
+        box = 0;
+        int temp_ms1 = ms_get_cpos(&p, &q);
+        if (left_button(temp_ms1)) {
+            box = bar.select(p, q);
+            int temp_ms2;
+            do {
+                temp_ms2 = ms_get_cpos(&p, &q);
+            } while (left_button(temp_ms2));
+            bar.raise();
+        }
+        if (box >= 1 && box <= 3) {
+            return box;
+        }
+    }
+}
+
+// Holds the run, pointer shown, while the left button is down.
+void pause_while_held() {
+    int p = 0, q = 0;
+    int temp_ms1 = ms_get_cpos(&p, &q);
+    if (left_button(temp_ms1)) {
+        ms_csr_on();
+        int temp_ms2;
+        do {
+            temp_ms2 = ms_get_cpos(&p, &q);
+        } while (left_button(temp_ms2));
+        ms_csr_off();
+    }
+}
+
+enum class EndAnswer { End, Again };
+
+EndAnswer end_question() {
+    for (;;) {
+        char handan = 0;
+        locate(8, 14);
+        beep();
+        printf("Warning! Really End ?(Y or N) : ");
+        scanf("%c", &handan);
+        if (handan == 'y' || handan == 'Y') {
+            exit(1);
+        }
+        if (handan == 'n' || handan == 'N') {
+            return EndAnswer::Again;
+        }
+    }
+}
+
+}  // namespace
+
+void program_main() {
+    static const char* const title[10] = {
+        SJIS("プログラム マネージャ - ［ Zepha  Ver.1.0 ］"),
+        SJIS("データ入力 Ｗｉｎｄｏｗ"),
+        SJIS("スタート"),
+        SJIS("表示データ"),
+        SJIS("データ処理 Ｗｉｎｄｏｗ"),
+        SJIS("Ｒ 関数"),
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+
+    // Values the user never enters start at 0.
+    CollisionState m;
+    int ch = 0;
+    double no = 550.0;
+    int v_page = 0;
+    int box = 0;
+
+    long t = time(nullptr);
+    srand(static_cast<unsigned>(t) & 0xFFFFu);
+    ginit();
+    ms_point_init();
+    ms_csr_on();
+    init_window(title[0]);
+
+    // Entry and confirmation, until the parameters are confirmed.
+    for (;;) {
+        box = 0;
+        gwindow(50, 60, 500, 300, 1, title[1]);
+        dat_in(&m.mt, &m.mb, &m.ut, &m.vb, &m.ai, &m.ax, &ch, &no);
+        clrscr();
+        ms_clr();
+        gwindow(50, 60, 500, 300, 1, title[2]);
+        result(m.mt, m.mb, m.ut, m.vb, m.ai * kPi / kHalfCircleDegrees, m.ax, ch);
+        put_yn();
+        box = poll_bar(kConfirmationBar);
+        if (box == 1) {
+            break;
+        }
+        if (box == 3) {
+            end_question();
+        }
+        clrscr();
+        ms_clr();
+    }
+
+    // Run set-up: the R page on page 1, the plot page on page 0, which stays on view.
+    setactivepage(1);
+    ms_clr();
+    init_window(title[5]);
+    flame3();
+    setactivepage(0);
+    ms_csr_off();
+    init_window(title[4]);
+    const DisplayMode mode = display_mode(ch);
+    if (mode == DisplayMode::Movement) {
+        flame1();
+    } else {
+        flame2();
+        no = 550.0;
+    }
+    box = 0;
+    model_setup(m);
+    setcolor(4);
+
+    for (double i = 1.0; i <= no; i = i + 1.0) {
+        collide(m);
+        run_displays(m, i, mode);
+        if (kbhit()) {
+            int key = getch();
+            if (key == kSpaceKey) {
+                v_page = page_change(static_cast<unsigned>(v_page));
+            } else if (key == 'D' || key == 'd') {
+                r_window(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, ch, v_page, title[3]);
+                setcolor(4);
+            } else {
+                ring_twice();
+            }
+        }
+        pause_while_held();
+    }
+
+    setcolor(1);
+    outtextxy(450, 360, SJIS("処理が終了しました。"));
+    color(0);
+    getch();
+    ms_csr_on();
+
+    // The closing menu, on the page now on view, until End.
+    for (;;) {
+        box = 0;
+        rr_window(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, ch, v_page, title[3]);
+        box = poll_bar(kResultMenuBar);
+        if (box == 3) {
+            break;
+        }
+        if (buffer != nullptr) {
+            putimage(50, 60, buffer, 0);
+        }
+        clr_txt();
+        free(buffer);
+        buffer = nullptr;
+        v_page = box == 1 ? 0 : 1;
+        setvisualpage(v_page);
+        getch();
+    }
+
+    free(buffer);
+    buffer = nullptr;
+    clear();
+    locate(22, 10);
+    color(7);
+    printf("%s", SJIS("お 疲 れ さ ま で し た 。"));
+    locate(22, 12);
+    printf("%s", SJIS("Zepha Ver." ZEPHA_VERSION "  ブラウン運動シミュレータ"));
+    getch();
+    clrscr();
+    exit(1);
+}
+
+}  // namespace zepha

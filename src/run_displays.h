@@ -1,0 +1,21 @@
+// The drawing of one collision: the figures on the text plane, the R dot on page 1 and the
+// track segment or the two trace segments on page 0. Reads the model's state, changes nothing.
+#pragma once
+
+#include <optional>
+
+#include "collision_model.h"
+
+namespace zepha {
+
+enum class DisplayMode { Movement, Split };
+
+constexpr DisplayMode display_mode(int ch) { return ch == 1 ? DisplayMode::Movement : DisplayMode::Split; }
+
+// Truncation toward zero, or nothing when the value is not finite or leaves the int range
+// (such a coordinate is not drawn).
+std::optional<int> truncate_to_int(double value);
+
+void run_displays(const CollisionState& m, double i, DisplayMode mode);
+
+}  // namespace zepha

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the suite need, and only those that are missing.
+# Through sudo when not root; on a system without apt-get it names the packages and stops.
+set -euo pipefail
+
+packages=(cmake make g++ clang libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+          pkg-config xvfb xdotool)
+
+missing=()
+if command -v dpkg-query >/dev/null 2>&1; then
+    for p in "${packages[@]}"; do
+        status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+        [[ "$status" == "install ok installed" ]] || missing+=("$p")
+    done
+else
+    echo "install-deps: no dpkg here; please install the equivalents of: ${packages[*]}" >&2
+    exit 1
+fi
+
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+    echo "install-deps: missing packages: ${missing[*]} (no apt-get here; install them by hand)" >&2
+    exit 1
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null 2>&1; then
+        sudo=(sudo)
+    else
+        echo "install-deps: missing packages: ${missing[*]}; run as root or install sudo" >&2
+        exit 1
+    fi
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq </dev/null || true
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
