@@ -36,7 +36,9 @@ constexpr std::array<std::uint8_t, 32> kBox16{
     0x40, 0x02, 0x40, 0x02, 0x40, 0x02, 0x40, 0x02, 0x40, 0x02, 0x7F, 0xFE, 0,    0,    0,    0};
 constexpr std::array<std::uint8_t, 16> kBlank8{};
 
-int read_u16(const std::uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
+int read_u16(const std::uint8_t* bytes) {
+    return bytes[0] | (bytes[1] << 8);
+}
 
 // An asset that fails these checks is treated as a font without glyphs, so a damaged file shows
 // boxes instead of reading past the end of the array.
@@ -98,9 +100,15 @@ std::span<const std::uint8_t, 32> glyph_16x16(JisCode code) {
                                              kDoubleGlyphSize);
 }
 
-std::span<const std::uint8_t, 16> replacement_8x16() { return kBox8; }
-std::span<const std::uint8_t, 32> replacement_16x16() { return kBox16; }
+std::span<const std::uint8_t, 16> replacement_8x16() {
+    return kBox8;
+}
+std::span<const std::uint8_t, 32> replacement_16x16() {
+    return kBox16;
+}
 
-bool has_glyph(JisCode code) { return double_glyph_index(code).has_value(); }
+bool has_glyph(JisCode code) {
+    return double_glyph_index(code).has_value();
+}
 
 }  // namespace pc98

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "scan.h"
 
 namespace pc98 {
 
@@ -51,6 +52,16 @@ int puts(const char* text) {
 int putchar(int byte) {
     console().put(static_cast<char>(byte));
     return static_cast<unsigned char>(byte);
+}
+
+int scanf(const char* format, ...) {
+    Machine& machine = Machine::current();
+    ConsoleSource source(machine.console(), [&machine] { return machine.read_key(); });
+    std::va_list args;
+    va_start(args, format);
+    int stored = scan_format(source, format, args);
+    va_end(args);
+    return stored;
 }
 
 int kbhit() {

@@ -33,6 +33,10 @@ struct Utf8Literal {
     static constexpr std::size_t length = Size - 1;
 };
 
+// The helpers below are constexpr rather than consteval because Clang 14 refuses consteval calls
+// nested inside a consteval function template; only the entry point is consteval, and the
+// variable template forces the whole conversion to run while compiling.
+
 // Reached only while compiling; calling a function that is not constexpr stops the constant
 // evaluation, and the compiler names this function in its error.
 inline void character_not_in_shift_jis_table() {}
@@ -44,7 +48,7 @@ struct Decoded {
 };
 
 template <std::size_t Size>
-consteval Decoded decode_utf8(const Utf8Literal<Size>& text, std::size_t index) {
+constexpr Decoded decode_utf8(const Utf8Literal<Size>& text, std::size_t index) {
     const auto byte = [&](std::size_t at) {
         if (at >= Utf8Literal<Size>::length) {
             literal_is_not_valid_utf8();
@@ -87,7 +91,7 @@ consteval Decoded decode_utf8(const Utf8Literal<Size>& text, std::size_t index) 
     return decoded;
 }
 
-consteval std::uint16_t shift_jis_of(char32_t code_point) {
+constexpr std::uint16_t shift_jis_of(char32_t code_point) {
     std::size_t low = 0;
     std::size_t high = sjis_table::kSize;
     while (low < high) {
@@ -106,7 +110,7 @@ consteval std::uint16_t shift_jis_of(char32_t code_point) {
 
 // The Shift-JIS bytes of the literal, written to `out` when it is given; returns their number.
 template <std::size_t Size>
-consteval std::size_t convert(const Utf8Literal<Size>& text, char* out) {
+constexpr std::size_t convert(const Utf8Literal<Size>& text, char* out) {
     std::size_t written = 0;
     for (std::size_t index = 0; index < Utf8Literal<Size>::length;) {
         const Decoded decoded = decode_utf8(text, index);

@@ -1,0 +1,49 @@
+// The program's command line: every option with its range, checked before anything starts, so
+// that a mistake ends with one line of reason and status 2 and never half-runs the program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zepha::hosts {
+
+// Exit statuses shared by every host. The program's own ends are always 1.
+inline constexpr int kStatusProgramEnd = 1;
+inline constexpr int kStatusUsage = 2;  // bad command line, bad script, host failure
+inline constexpr int kStatusScriptUsedUp = 3;
+
+struct Options {
+    std::optional<std::uint16_t> seed;  // what the program's clock read gives; the clock if empty
+    int speed = 60;                     // collisions per second in a window; 0 = no pacing
+    int scale = 0;                      // whole-number window scale; 0 = the largest that fits
+    bool fullscreen = false;
+    bool no_mouse = false;
+    std::optional<std::string> script;  // "-" is standard input
+    bool headless = false;
+    std::optional<std::string> trace;
+};
+
+enum class CommandLineAction {
+    Run,          // `options` holds what to run
+    ShowHelp,     // print usage_text() on standard output, status 0
+    ShowVersion,  // print version_text() on standard output, status 0
+    Fail,         // print `error` on standard error, status 2
+};
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Run;
+    Options options;
+    std::string error;  // one line, without its line end
+};
+
+// `arguments` excludes the program name.
+CommandLine parse_command_line(std::span<const std::string_view> arguments);
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+std::string usage_text();
+std::string version_text();
+
+}  // namespace zepha::hosts
