@@ -1,1 +1,385 @@
-// placeholder
+// The script player and the headless host. The player settles the previous input at the start
+// of each wait, so an input is only ever judged by what the program has done since it came.
+#include "headless/headless_host.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/png_writer.h"
+#include "platform/frame.h"
+#include "platform/sjis.h"
+#include "platform/sjis_table.h"
+
+namespace zepha::hosts {
+
+namespace {
+
+[[noreturn]] void fail_output(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "zepha: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    throw pc98::ProgramExit{kStatusUsage};
+}
+
+// JIS X 0208 row and cell to Unicode, built once from the Unicode-to-Shift-JIS table so that
+// both directions agree character for character.
+class JisToUnicode {
+public:
+    JisToUnicode() {
+        for (std::size_t i = 0; i < pc98::sjis_table::kSize; ++i) {
+            std::uint16_t sjis = pc98::sjis_table::kShiftJis[i];
+            auto jis = pc98::sjis_to_jis(static_cast<std::uint8_t>(sjis >> 8),
+                                         static_cast<std::uint8_t>(sjis & 0xFF));
+            if (!jis) {
+                continue;
+            }
+            char32_t& slot = table_[index(*jis)];
+            if (slot == 0) {
+                slot = pc98::sjis_table::kCodePoints[i];
+            }
+        }
+    }
+    char32_t operator[](pc98::JisCode code) const { return table_[index(code)]; }
+
+private:
+    static std::size_t index(pc98::JisCode code) {
+        return static_cast<std::size_t>((code.row - 1) * 94 + (code.cell - 1));
+    }
+    std::array<char32_t, 94 * 94> table_{};
+};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char32_t single_byte_character(std::uint8_t byte) {
+    if (byte == 0) {
+        return U' ';
+    }
+    if (byte >= 0x20 && byte <= 0x7E) {
+        return byte;
+    }
+    if (byte >= 0xA1 && byte <= 0xDF) {
+        return 0xFF61 + (byte - 0xA1);  // half-width katakana
+    }
+    return kReplacement;
+}
+
+void write_file(const std::string& path, const std::string& contents) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        fail_output(path, std::strerror(errno));
+    }
+    bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    int write_errno = errno;
+    if (std::fclose(file) != 0 && written) {
+        fail_output(path, std::strerror(errno));
+    }
+    if (!written) {
+        fail_output(path, std::strerror(write_errno));
+    }
+}
+
+}  // namespace
+
+std::string text_plane_utf8(const pc98::Console& console) {
+    static const JisToUnicode jis_to_unicode;
+    std::string out;
+    for (int row = 0; row < pc98::Console::kRows; ++row) {
+        std::string line;
+        for (int column = 0; column < pc98::Console::kColumns; ++column) {
+            const pc98::Cell& cell = console.cell(column, row);
+            switch (cell.kind) {
+            case pc98::CellKind::Single:
+                append_utf8(line, single_byte_character(cell.bytes[0]));
+                break;
+            case pc98::CellKind::Lead: {
+                auto jis = pc98::sjis_to_jis(cell.bytes[0], cell.bytes[1]);
+                char32_t c = jis ? jis_to_unicode[*jis] : 0;
+                append_utf8(line, c != 0 ? c : kReplacement);
+                break;
+            }
+            case pc98::CellKind::Trail:
+                // The character was written with its left half; a right half left alone by an
+                // overwrite shows as blank.
+                if (column == 0 || console.cell(column - 1, row).kind != pc98::CellKind::Lead) {
+                    line += ' ';
+                }
+                break;
+            }
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+void write_shot(const pc98::Machine& machine, const std::string& path) {
+    std::vector<std::uint32_t> frame(pc98::kFrameWidth * pc98::kFrameHeight);
+    pc98::compose_frame(machine, pc98::CursorPhase::Shown, frame);
+    std::string error;
+    if (!write_rgb_png(path, frame, pc98::kFrameWidth, pc98::kFrameHeight, error)) {
+        fail_output(path, error);
+    }
+}
+
+void write_page(const pc98::Machine& machine, int page, const std::string& path) {
+    const pc98::GraphicsDevice& graphics = machine.graphics();
+    std::string error;
+    if (!write_page_png(path, graphics.page(page), graphics.palette(), error)) {
+        fail_output(path, error);
+    }
+}
+
+void write_text(const pc98::Machine& machine, const std::string& path) {
+    write_file(path, text_plane_utf8(machine.console()));
+}
+
+ScriptPlayer::ScriptPlayer(Script script) : script_(std::move(script)) {
+    for (const ScriptCommand& command : script_.commands) {
+        auto add = [&](Step step) {
+            step.line = command.line;
+            steps_.push_back(std::move(step));
+        };
+        if (const auto* keys = std::get_if<TypeKeys>(&command.action)) {
+            for (std::uint8_t code : keys->codes) {
+                add({.kind = Step::Kind::Key, .key = code});
+            }
+        } else if (const auto* move = std::get_if<MoveTo>(&command.action)) {
+            add({.kind = Step::Kind::Mouse, .moves = true, .x = move->x, .y = move->y});
+        } else if (const auto* change = std::get_if<ChangeButton>(&command.action)) {
+            add({.kind = Step::Kind::Mouse, .changes_button = true, .button = *change});
+        } else if (const auto* click = std::get_if<Click>(&command.action)) {
+            add({.kind = Step::Kind::Mouse,
+                 .moves = true,
+                 .x = click->x,
+                 .y = click->y,
+                 .changes_button = true,
+                 .button = {pc98::MouseButton::Left, ButtonAction::Press}});
+            add({.kind = Step::Kind::Mouse,
+                 .changes_button = true,
+                 .button = {pc98::MouseButton::Left, ButtonAction::Release}});
+        } else if (const auto* polls = std::get_if<LetPolls>(&command.action)) {
+            add({.kind = Step::Kind::Polls, .polls = polls->count});
+        } else if (const auto* shot = std::get_if<WriteShot>(&command.action)) {
+            add({.kind = Step::Kind::Shot, .path = shot->path});
+        } else if (const auto* page = std::get_if<WritePage>(&command.action)) {
+            add({.kind = Step::Kind::Page, .page = page->page, .path = page->path});
+        } else if (const auto* text = std::get_if<WriteText>(&command.action)) {
+            add({.kind = Step::Kind::Text, .path = text->path});
+        }
+    }
+}
+
+void ScriptPlayer::attach(pc98::Machine& machine) { machine_ = &machine; }
+
+int ScriptPlayer::current_line() const {
+    if (pending_ != Pending::Nothing) {
+        return pending_line_;
+    }
+    return next_ < steps_.size() ? steps_[next_].line : 0;
+}
+
+bool ScriptPlayer::pending_taken(pc98::WaitKind kind, bool idle) {
+    using pc98::WaitKind;
+    switch (pending_) {
+    case Pending::Nothing:
+        return true;
+    case Pending::Key:
+        return machine_->keyboard().taken() >= key_target_;
+    case Pending::Mouse:
+        // A query after delivery saw it. A program that blocks for a key, or that polls the
+        // keyboard twice in a row while idle, is not looking at the mouse and never will.
+        return machine_->mouse().queries() > queries_at_delivery_ || kind == WaitKind::KeyRead ||
+               (kind == WaitKind::KeyPoll && idle && has_previous_ &&
+                previous_kind_ == WaitKind::KeyPoll && previous_idle_);
+    case Pending::Polls:
+        // The same reasoning the other way round: a program waiting on a key read or on the
+        // mouse alone makes no more keyboard polls.
+        return polls_seen_ >= polls_wanted_ || kind == WaitKind::KeyRead ||
+               (kind == WaitKind::MousePoll && idle && has_previous_ &&
+                previous_kind_ == WaitKind::MousePoll && previous_idle_);
+    }
+    return true;
+}
+
+void ScriptPlayer::deliver(const Step& step, pc98::WaitKind kind) {
+    pending_line_ = step.line;
+    switch (step.kind) {
+    case Step::Kind::Key: {
+        pc98::Keyboard& keyboard = machine_->keyboard();
+        keyboard.press(step.key);
+        key_target_ = keyboard.taken() + keyboard.size();
+        pending_ = Pending::Key;
+        return;
+    }
+    case Step::Kind::Mouse: {
+        pc98::MouseService& mouse = machine_->mouse();
+        if (step.moves) {
+            mouse.move_to(step.x, step.y);
+        }
+        if (step.changes_button) {
+            mouse.set_button(step.button.button, step.button.action == ButtonAction::Press);
+        }
+        // With no driver, or while the program blocks in a key read, no query can see it.
+        if (!mouse.installed() || kind == pc98::WaitKind::KeyRead) {
+            return;
+        }
+        queries_at_delivery_ = mouse.queries();
+        pending_ = Pending::Mouse;
+        return;
+    }
+    case Step::Kind::Polls:
+        if (kind == pc98::WaitKind::KeyRead) {
+            return;
+        }
+        polls_wanted_ = step.polls;
+        polls_seen_ = kind == pc98::WaitKind::KeyPoll ? 1 : 0;
+        pending_ = Pending::Polls;
+        return;
+    case Step::Kind::Shot:
+    case Step::Kind::Page:
+    case Step::Kind::Text:
+        break;
+    }
+}
+
+void ScriptPlayer::write_output(const Step& step) {
+    switch (step.kind) {
+    case Step::Kind::Shot:
+        write_shot(*machine_, step.path);
+        break;
+    case Step::Kind::Page:
+        write_page(*machine_, step.page, step.path);
+        break;
+    case Step::Kind::Text:
+        write_text(*machine_, step.path);
+        break;
+    case Step::Kind::Key:
+    case Step::Kind::Mouse:
+    case Step::Kind::Polls:
+        break;
+    }
+}
+
+PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
+    const bool idle = waiting || kind == pc98::WaitKind::KeyRead;
+    bool progressed = false;
+    if (pending_ != Pending::Nothing && pending_taken(kind, idle)) {
+        pending_ = Pending::Nothing;
+        progressed = true;
+    }
+    if (pending_ == Pending::Polls && kind == pc98::WaitKind::KeyPoll) {
+        ++polls_seen_;
+    }
+    while (pending_ == Pending::Nothing && next_ < steps_.size()) {
+        const Step& step = steps_[next_];
+        bool output = step.kind == Step::Kind::Shot || step.kind == Step::Kind::Page ||
+                      step.kind == Step::Kind::Text;
+        if (output) {
+            if (!idle) {
+                break;
+            }
+            write_output(step);
+        } else {
+            deliver(step, kind);
+        }
+        ++next_;
+        progressed = true;
+    }
+    has_previous_ = true;
+    previous_kind_ = kind;
+    previous_idle_ = idle;
+
+    if (pending_ == Pending::Nothing && next_ == steps_.size()) {
+        idle_streak_ = 0;
+        return PlayerState::UsedUp;
+    }
+    if (progressed || !idle) {
+        idle_streak_ = 0;
+    } else if (++idle_streak_ > kStallLimit) {
+        return PlayerState::Stalled;
+    }
+    return PlayerState::Busy;
+}
+
+int ScriptPlayer::finish(int status) {
+    if (machine_ == nullptr) {
+        return status;
+    }
+    int unused_line = pending_ != Pending::Nothing && pending_ != Pending::Polls ? pending_line_ : 0;
+    pending_ = Pending::Nothing;
+    try {
+        for (; next_ < steps_.size(); ++next_) {
+            const Step& step = steps_[next_];
+            if (step.kind == Step::Kind::Shot || step.kind == Step::Kind::Page ||
+                step.kind == Step::Kind::Text) {
+                write_output(step);
+            } else if (unused_line == 0 && step.kind != Step::Kind::Polls) {
+                unused_line = step.line;
+            }
+        }
+    } catch (const pc98::ProgramExit& failure) {
+        return failure.status;
+    }
+    if (unused_line != 0) {
+        std::fprintf(stderr, "zepha: the program ended before it took the input of %s:%d\n",
+                     script_.name.c_str(), unused_line);
+    }
+    return status;
+}
+
+HeadlessHost::HeadlessHost(Script script) : player_(std::move(script)) {}
+
+void HeadlessHost::attach(pc98::Machine& machine) { player_.attach(machine); }
+
+void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
+    switch (player_.advance(kind, idle)) {
+    case PlayerState::Busy:
+        return;
+    case PlayerState::UsedUp:
+        if (kind == pc98::WaitKind::KeyRead || idle) {
+            std::fprintf(stderr, "zepha: script ended while the program waits for input\n");
+            throw pc98::ProgramExit{kStatusScriptUsedUp};
+        }
+        return;
+    case PlayerState::Stalled:
+        std::fprintf(stderr, "zepha: the program waits without taking the input of %s:%d\n",
+                     player_.name().c_str(), player_.current_line());
+        throw pc98::ProgramExit{kStatusScriptUsedUp};
+    }
+}
+
+int HeadlessHost::on_program_end(int status) { return player_.finish(status); }
+
+int run_headless(const Options& options, ProgramEntry entry) {
+    ScriptParse parse = load_script(options.script.value_or("-"));
+    if (!parse.script) {
+        std::fprintf(stderr, "%s\n", parse.error.c_str());
+        return kStatusUsage;
+    }
+    HeadlessHost host(std::move(*parse.script));
+    return run_program(host, options, entry);
+}
+
+}  // namespace zepha::hosts

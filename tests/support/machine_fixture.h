@@ -109,7 +109,7 @@ inline std::unique_ptr<pc98::GraphicsDevice> scratch_device(int background) {
 // A machine made current for the length of a test, with no host behind it: keys a test wants
 // read must be pressed into the keyboard before the program waits for them.
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     explicit MachineTest(pc98::MachineOptions options = {}) : machine_(host_, options) {
         machine_.make_current();
     }

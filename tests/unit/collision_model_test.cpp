@@ -118,8 +118,8 @@ TEST(CollisionModel, EveryCollisionIsElastic) {
         double ux_after = m.ux - m.mb / m.mt * (m.vx - vx);
         double uy_after = m.uy - m.mb / m.mt * (m.vy - vy);
         double before = m.mb * (vx * vx + vy * vy) + m.mt * (m.ux * m.ux + m.uy * m.uy);
-        double after = m.mb * (m.vx * m.vx + m.vy * m.vy) +
-                       m.mt * (ux_after * ux_after + uy_after * uy_after);
+        double after =
+            m.mb * (m.vx * m.vx + m.vy * m.vy) + m.mt * (ux_after * ux_after + uy_after * uy_after);
         EXPECT_NEAR(after, before, 1e-12 * before);
     }
 }

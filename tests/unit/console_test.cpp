@@ -16,7 +16,7 @@ using pc98::Console;
 using pc98::TextColour;
 
 class CountingHost final : public pc98::Host {
-public:
+  public:
     void on_wait(pc98::WaitKind, bool) override {}
     void on_bell() override { ++bells; }
     int bells = 0;
@@ -48,7 +48,7 @@ struct RowExpectation {
 
 struct StreamCase {
     const char* name;
-    std::vector<std::string> writes;  // each one write() call
+    std::vector<std::string> writes;   // each one write() call
     std::vector<RowExpectation> rows;  // rows not listed must be blank
     int cursor_column;
     int cursor_row;
@@ -67,7 +67,12 @@ std::vector<StreamCase> stream_cases() {
         {"backspace moves left without erasing", {"AB\bC"}, {{0, "AC"}}, 2, 0},
         {"backspace stops at column 0", {"\b\bA"}, {{0, "A"}}, 1, 0},
         {"bell shows nothing", {"A\aB"}, {{0, "AB"}}, 2, 0, 1},
-        {"other control bytes are ignored", {"A\x01\t\x1a\x1f\x7f" "B"}, {{0, "AB"}}, 2, 0},
+        {"other control bytes are ignored",
+         {"A\x01\t\x1a\x1f\x7f"
+          "B"},
+         {{0, "AB"}},
+         2,
+         0},
         {"text past column 79 wraps",
          {std::string(81, 'x')},
          {{0, std::string(80, 'x')}, {1, "x"}},
@@ -92,12 +97,20 @@ std::vector<StreamCase> stream_cases() {
         {"parameter 2 of the mode sequence is ignored", {"A\x1b[>2lB"}, {{0, "AB"}}, 2, 0},
         {"lower-case j is ignored", {"AB\x1b[2jC"}, {{0, "ABC"}}, 3, 0},
         {"unknown CSI finals are ignored", {"A\x1b[5AB\x1b[?25hC\x1b[1 qD"}, {{0, "ABCD"}}, 4, 0},
-        {"unknown escapes are consumed", {"A\x1b(BB\x1bZC\x1b" "7D"}, {{0, "ABCD"}}, 4, 0},
+        {"unknown escapes are consumed",
+         {"A\x1b(BB\x1bZC\x1b"
+          "7D"},
+         {{0, "ABCD"}},
+         4,
+         0},
         {"ESC before a control byte takes it along", {"A\x1b\nB"}, {{0, "AB"}}, 2, 0},
         {"many parameters", {"\x1b[3;4;5;6;7;8;9;10;11;12;13HB"}, {{2, at_column(3, "B")}}, 4, 2},
         {"sequence split across writes", {"A\x1b", "[", "3;", "2HB"}, {{0, "A"}, {2, " B"}}, 2, 2},
         {"truncated sequence gives way to a line end", {"A\x1b[5\nB"}, {{0, "A"}, {1, "B"}}, 1, 1},
-        {"ESC inside a sequence starts a new one", {"A\x1b[5\x1b[2;1HB"}, {{0, "A"}, {1, "B"}}, 1,
+        {"ESC inside a sequence starts a new one",
+         {"A\x1b[5\x1b[2;1HB"},
+         {{0, "A"}, {1, "B"}},
+         1,
          1},
         {"double-byte character takes two cells", {kAa + "A"}, {{0, kAa + "A"}}, 3, 0},
         {"lead byte kept across writes", {"\x82", "\xa0", "Z"}, {{0, kAa + "Z"}}, 3, 0},
@@ -107,9 +120,16 @@ std::vector<StreamCase> stream_cases() {
         {"lead before a line end stands alone", {"\x82\nZ"}, {{0, "\x82"}, {1, "Z"}}, 1, 1},
         {"overwriting the lead half blanks the trail", {kAa + "\x1b[1;1HA"}, {{0, "A"}}, 1, 0},
         {"overwriting the trail half blanks the lead", {kAa + "\x1b[1;2HB"}, {{0, " B"}}, 2, 0},
-        {"pair over two halves of two pairs", {kAa + kI + "\x1b[1;2H" + kAa},
-         {{0, " " + kAa}}, 3, 0},
-        {"erase to end of line from a trail half", {"A" + kAa + "\x1b[1;3H\x1b[K"}, {{0, "A"}}, 2, 0},
+        {"pair over two halves of two pairs",
+         {kAa + kI + "\x1b[1;2H" + kAa},
+         {{0, " " + kAa}},
+         3,
+         0},
+        {"erase to end of line from a trail half",
+         {"A" + kAa + "\x1b[1;3H\x1b[K"},
+         {{0, "A"}},
+         2,
+         0},
         {"bottom row scrolls the plane up",
          {"\x1b[2;1HR1\x1b[25;1HB\nC"},
          {{0, "R1"}, {23, "B"}, {24, "C"}},
@@ -176,16 +196,26 @@ struct ColourCase {
 
 TEST(Console, RenditionsGiveTheMachineColours) {
     const ColourCase cases[] = {
-        {"\x1b[30m", TextColour::Black, false},  {"\x1b[31m", TextColour::Red, false},
-        {"\x1b[32m", TextColour::Green, false},  {"\x1b[33m", TextColour::Yellow, false},
-        {"\x1b[34m", TextColour::Blue, false},   {"\x1b[35m", TextColour::Magenta, false},
-        {"\x1b[36m", TextColour::Cyan, false},   {"\x1b[37m", TextColour::White, false},
-        {"\x1b[40m", TextColour::Black, true},   {"\x1b[41m", TextColour::Red, true},
-        {"\x1b[42m", TextColour::Green, true},   {"\x1b[43m", TextColour::Yellow, true},
-        {"\x1b[44m", TextColour::Blue, true},    {"\x1b[45m", TextColour::Magenta, true},
-        {"\x1b[46m", TextColour::Cyan, true},    {"\x1b[47m", TextColour::White, true},
-        {"\x1b[7m", TextColour::White, true},    {"\x1b[34;7m", TextColour::Blue, true},
-        {"\x1b[41;32m", TextColour::Green, true}, {"\x1b[42m\x1b[m", TextColour::White, false},
+        {"\x1b[30m", TextColour::Black, false},
+        {"\x1b[31m", TextColour::Red, false},
+        {"\x1b[32m", TextColour::Green, false},
+        {"\x1b[33m", TextColour::Yellow, false},
+        {"\x1b[34m", TextColour::Blue, false},
+        {"\x1b[35m", TextColour::Magenta, false},
+        {"\x1b[36m", TextColour::Cyan, false},
+        {"\x1b[37m", TextColour::White, false},
+        {"\x1b[40m", TextColour::Black, true},
+        {"\x1b[41m", TextColour::Red, true},
+        {"\x1b[42m", TextColour::Green, true},
+        {"\x1b[43m", TextColour::Yellow, true},
+        {"\x1b[44m", TextColour::Blue, true},
+        {"\x1b[45m", TextColour::Magenta, true},
+        {"\x1b[46m", TextColour::Cyan, true},
+        {"\x1b[47m", TextColour::White, true},
+        {"\x1b[7m", TextColour::Red, true},
+        {"\x1b[34;7m", TextColour::Blue, true},
+        {"\x1b[41;32m", TextColour::Green, true},
+        {"\x1b[42m\x1b[m", TextColour::White, false},
         {"\x1b[42m\x1b[0m", TextColour::White, false},
         {"\x1b[33;0m", TextColour::White, false},
         {"\x1b[0;0;0;0;0;0;0;0;7m", TextColour::White, false},  // a ninth parameter is dropped
@@ -207,7 +237,10 @@ TEST(Console, RenditionsGiveTheMachineColours) {
 TEST(Console, CellsKeepTheColourTheyWereWrittenIn) {
     pc98::NullHost host;
     Console console(host);
-    console.write("\x1b[31mA\x1b[44m" "\x82\xa0" "\x1b[mB");
+    console.write(
+        "\x1b[31mA\x1b[44m"
+        "\x82\xa0"
+        "\x1b[mB");
     EXPECT_EQ(console.cell(0, 0).colour, TextColour::Red);
     EXPECT_FALSE(console.cell(0, 0).reverse);
     for (int column : {1, 2}) {

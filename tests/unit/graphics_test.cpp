@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,7 +25,9 @@ using pc98::Rgb4;
 
 using Point = std::pair<int, int>;
 
-int at(const Page& page, int x, int y) { return page[y * kScreenWidth + x]; }
+int at(const Page& page, int x, int y) {
+    return page[y * kScreenWidth + x];
+}
 void set(Page& page, int x, int y, int colour) {
     page[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour);
 }
@@ -86,7 +88,7 @@ std::vector<Point> span_y(int x, int y1, int y2) {
 }
 
 class Device : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { device.open(); }
     const Page& active() const { return device.page(device.active_page()); }
     GraphicsDevice device;
@@ -183,9 +185,9 @@ TEST_F(Device, LinesCoverExactlyTheirPixelsInEitherDirection) {
 // For any slope: one pixel per step along the longer axis, both ends drawn, each pixel
 // touching the previous one, and the same pixels whichever end comes first.
 TEST_F(Device, SlopedLinesAreSolidOnePixelAndSymmetric) {
-    const int cases[][4] = {{0, 0, 7, 2},    {10, 10, 3, 12}, {5, 5, 6, 15},  {20, 3, 17, 30},
-                            {0, 0, 4, 1},    {100, 50, 90, 47}, {1, 1, 2, 2}, {30, 30, 31, 32},
-                            {-7, 2, 9, 5},   {635, 390, 645, 395}};
+    const int cases[][4] = {{0, 0, 7, 2},  {10, 10, 3, 12},     {5, 5, 6, 15}, {20, 3, 17, 30},
+                            {0, 0, 4, 1},  {100, 50, 90, 47},   {1, 1, 2, 2},  {30, 30, 31, 32},
+                            {-7, 2, 9, 5}, {635, 390, 645, 395}};
     for (const auto& c : cases) {
         SCOPED_TRACE("line (" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ")-(" +
                      std::to_string(c[2]) + ", " + std::to_string(c[3]) + ")");
@@ -292,10 +294,8 @@ TEST_F(Device, BarClipsAtEveryEdgeAndAtIntExtremes) {
     device.set_fill_style(1, 6);
     device.bar(-3, -3, 1, 0);
     device.bar(638, 398, 700, 500);
-    EXPECT_TRUE(pages_equal(page_with({{0, 0}, {1, 0}, {638, 398}, {639, 398}, {638, 399},
-                                       {639, 399}},
-                                      6),
-                            active()));
+    EXPECT_TRUE(pages_equal(
+        page_with({{0, 0}, {1, 0}, {638, 398}, {639, 398}, {638, 399}, {639, 399}}, 6), active()));
 
     device.bar(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     Page full{};
@@ -345,12 +345,8 @@ TEST_F(Device, InterleaveTileIsAnchoredAtTheScreenNotTheBar) {
 TEST_F(Device, PixelsOnAndOffTheScreen) {
     device.put_pixel(0, 0, 4);
     device.put_pixel(639, 399, 12);
-    for (auto [x, y] : std::vector<Point>{{-1, 0},
-                                          {0, -1},
-                                          {640, 0},
-                                          {0, 400},
-                                          {INT_MIN, INT_MIN},
-                                          {INT_MAX, INT_MAX}}) {
+    for (auto [x, y] : std::vector<Point>{
+             {-1, 0}, {0, -1}, {640, 0}, {0, 400}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}) {
         device.put_pixel(x, y, 9);
         EXPECT_EQ(device.get_pixel(x, y), 0) << "(" << x << ", " << y << ")";
     }
@@ -413,7 +409,7 @@ TEST_F(Device, PaletteIsSharedByBothPages) {
 }
 
 class Images : public Device {
-protected:
+  protected:
     // Colours that differ from pixel to pixel, so a shifted or mirrored copy shows.
     void paint_pattern(int page) {
         device.set_active_page(page);
@@ -491,8 +487,8 @@ TEST_F(Images, PartlyOffScreenSaveAndRestoreClip) {
 
     // Wholly off the screen and at the int extremes: nothing is drawn, nothing crashes.
     device.clear_device();
-    for (auto [x, y] : std::vector<Point>{{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {640, 0},
-                                          {0, 400}, {-6, 0}, {INT_MAX, 0}}) {
+    for (auto [x, y] : std::vector<Point>{
+             {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {640, 0}, {0, 400}, {-6, 0}, {INT_MAX, 0}}) {
         device.put_image(x, y, source.data(), PutMode::Copy);
     }
     EXPECT_TRUE(pages_equal(Page{}, device.page(0)));

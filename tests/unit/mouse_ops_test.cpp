@@ -14,7 +14,7 @@ pc98::MachineOptions options_for(pc98::MouseDriver driver) {
 }
 
 class MouseOps : public ::testing::Test {
-protected:
+  protected:
     explicit MouseOps(pc98::MouseDriver driver = pc98::MouseDriver::Installed)
         : machine(host, options_for(driver)) {
         machine.make_current();
@@ -29,7 +29,8 @@ TEST_F(MouseOps, StateWordForEveryButtonCombination) {
         bool left, right;
         int word;
     };
-    const Case cases[] = {{false, false, 0}, {false, true, 1}, {true, false, 0x100}, {true, true, 0x101}};
+    const Case cases[] = {
+        {false, false, 0}, {false, true, 1}, {true, false, 0x100}, {true, true, 0x101}};
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -105,17 +106,18 @@ TEST_F(MouseOps, PortWritesGoToTheBus) {
     zepha::ms_set_tm(0x1234);
     zepha::ms_set_int(1);
     zepha::ms_set_int(2);
-    const std::vector<pc98::PortWrite> expected = {
-        {0xBFDB, 0x34}, {0x7FDF, 0x0F}, {0x7FDF, 0x0E}};
+    const std::vector<pc98::PortWrite> expected = {{0xBFDB, 0x34}, {0x7FDF, 0x0F}, {0x7FDF, 0x0E}};
     EXPECT_EQ(machine.ports().writes(), expected);
 }
 
 class NoMouseDriver : public MouseOps {
-protected:
+  protected:
     NoMouseDriver() : MouseOps(pc98::MouseDriver::Missing) {}
 };
 
-TEST_F(NoMouseDriver, CheckAnswersZero) { EXPECT_EQ(zepha::ms_check(), 0); }
+TEST_F(NoMouseDriver, CheckAnswersZero) {
+    EXPECT_EQ(zepha::ms_check(), 0);
+}
 
 TEST_F(NoMouseDriver, NothingElseAnswers) {
     zepha::ms_csr_on();

@@ -18,7 +18,7 @@ using zepha::CollisionState;
 using zepha::DisplayMode;
 
 class RunDisplays : public ::testing::Test {
-protected:
+  protected:
     RunDisplays() : machine(host) {
         machine.make_current();
         machine.graphics().open();
@@ -82,14 +82,14 @@ TEST_F(RunDisplays, TrackSegmentWithAnEndOutsideTheBoxIsSkippedWhole) {
     };
     // Box: columns 13 to 626, rows 54 to 386, bounds included.
     const Case cases[] = {
-        {"left bound", moved(-612, 0, -613, 0), true},    // column 13
-        {"past left", moved(0, 0, -614, 0), false},       // column 12
-        {"right bound", moved(0, 0, 615, 0), true},       // column 626
-        {"past right", moved(615, 0, 616, 0), false},     // column 627
-        {"top bound", moved(0, -332, 0, -333), true},     // row 54
-        {"past top", moved(0, 0, 0, -334), false},        // row 53
-        {"bottom bound", moved(0, 0, 0, 333), true},      // row 386
-        {"past bottom", moved(0, 0, 0, 334), false},      // row 387
+        {"left bound", moved(-612, 0, -613, 0), true},  // column 13
+        {"past left", moved(0, 0, -614, 0), false},     // column 12
+        {"right bound", moved(0, 0, 615, 0), true},     // column 626
+        {"past right", moved(615, 0, 616, 0), false},   // column 627
+        {"top bound", moved(0, -332, 0, -333), true},   // row 54
+        {"past top", moved(0, 0, 0, -334), false},      // row 53
+        {"bottom bound", moved(0, 0, 0, 333), true},    // row 386
+        {"past bottom", moved(0, 0, 0, 334), false},    // row 387
         {"start outside", moved(2000, 0, 0, 0), false},
         {"not finite", moved(0, 0, std::nan(""), 0), false},
         {"infinite", moved(0, 0, 0, -INFINITY), false},
@@ -159,9 +159,8 @@ TEST_F(RunDisplays, RDotScaleAndLimits) {
         int x, y;  // -1: no dot
     };
     const Case cases[] = {
-        {1, 0, 50, 350},     {2, 3.9, 51, 349},    {1151, 0, 625, 350},
-        {1152, 0, -1, -1},   {10, 673, 55, 14},    {10, 674, -1, -1},
-        {10, std::nan(""), -1, -1},                {10, INFINITY, -1, -1},
+        {1, 0, 50, 350},   {2, 3.9, 51, 349}, {1151, 0, 625, 350},        {1152, 0, -1, -1},
+        {10, 673, 55, 14}, {10, 674, -1, -1}, {10, std::nan(""), -1, -1}, {10, INFINITY, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "i " << c.i << " r " << c.r);

@@ -34,11 +34,11 @@ struct Utf8Literal {
 };
 
 // The helpers below are constexpr rather than consteval because Clang 14 refuses consteval calls
-// nested inside a consteval function template; only the entry point is consteval, and the
-// variable template forces the whole conversion to run while compiling.
+// nested inside a consteval function template; the entry point is consteval and the result is a
+// constexpr variable, so the whole conversion still runs while compiling.
 
-// Reached only while compiling; calling a function that is not constexpr stops the constant
-// evaluation, and the compiler names this function in its error.
+// Calling a function that is not constexpr stops the constant evaluation, and the compiler names
+// the function in its error: that is how a bad literal becomes a compile error.
 inline void character_not_in_shift_jis_table() {}
 inline void literal_is_not_valid_utf8() {}
 
@@ -83,6 +83,7 @@ constexpr Decoded decode_utf8(const Utf8Literal<Size>& text, std::size_t index) 
         smallest = 0x10000;
     } else {
         literal_is_not_valid_utf8();
+        decoded = {0, 1};
     }
     if (decoded.code_point < smallest || decoded.code_point > 0x10FFFF ||
         (decoded.code_point >= 0xD800 && decoded.code_point <= 0xDFFF)) {

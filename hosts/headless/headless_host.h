@@ -1,0 +1,118 @@
+// The script runner. Inputs go to the machine one at a time and each waits until the program
+// has taken the one before; outputs wait until the program is idle, so what a script captures
+// never depends on how fast the machine runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/runner.h"
+#include "headless/script.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace zepha::hosts {
+
+enum class PlayerState {
+    Busy,     // an input waits to be taken, or an output to be written
+    UsedUp,   // every command carried out and every input taken
+    Stalled,  // the program keeps waiting without taking the pending input
+};
+
+// Plays a script into a machine from inside the host's waits. Both hosts use it: headless runs
+// only this, a window replays with it and then lets the user take over.
+class ScriptPlayer {
+public:
+    // Idle waits in a row that may pass without the pending input being taken before the
+    // player reports Stalled.
+    static constexpr long kStallLimit = 100000;
+
+    explicit ScriptPlayer(Script script);
+
+    void attach(pc98::Machine& machine);
+
+    // Called at the start of every wait: settles whether the pending input was taken, then
+    // delivers inputs and writes outputs until one input is pending or the program must run
+    // on. An output that cannot be written ends the program with status 2.
+    PlayerState advance(pc98::WaitKind kind, bool idle);
+
+    // After the program ended: writes the outputs left (the final screen is still there) and
+    // says on standard error when inputs were left over. Returns `status`, or 2 when an output
+    // fails.
+    int finish(int status);
+
+    // The script line of the command in progress (the pending input or the next command).
+    int current_line() const;
+    const std::string& name() const { return script_.name; }
+
+private:
+    enum class Pending { Nothing, Key, Mouse, Polls };
+
+    // One input or output as the player carries it out: `type` is split into its keys and
+    // `click` into a press where the pointer goes and a release.
+    struct Step {
+        enum class Kind { Key, Mouse, Polls, Shot, Page, Text } kind;
+        int line = 0;
+        std::uint8_t key = 0;
+        bool moves = false;
+        int x = 0;
+        int y = 0;
+        bool changes_button = false;
+        ChangeButton button{pc98::MouseButton::Left, ButtonAction::Press};
+        long polls = 0;
+        int page = 0;
+        std::string path;
+    };
+
+    bool pending_taken(pc98::WaitKind kind, bool idle);
+    // Leaves the step pending unless nothing in the program could take it later.
+    void deliver(const Step& step, pc98::WaitKind kind);
+    void write_output(const Step& step);
+
+    Script script_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    pc98::Machine* machine_ = nullptr;
+
+    Pending pending_ = Pending::Nothing;
+    int pending_line_ = 0;
+    std::uint64_t key_target_ = 0;      // Keyboard::taken() once the key was read
+    std::uint64_t queries_at_delivery_ = 0;
+    long polls_wanted_ = 0;
+    long polls_seen_ = 0;
+    bool previous_idle_ = false;
+    pc98::WaitKind previous_kind_ = pc98::WaitKind::KeyRead;
+    bool has_previous_ = false;
+    long idle_streak_ = 0;
+};
+
+// The host of `--headless`: never sleeps, presents nothing, ignores the bell, and ends the
+// program with status 3 once the script is used up and the program waits for input.
+class HeadlessHost final : public ProgramHost {
+public:
+    explicit HeadlessHost(Script script);
+
+    void attach(pc98::Machine& machine) override;
+    void on_wait(pc98::WaitKind kind, bool idle) override;
+    void on_bell() override {}
+    int on_program_end(int status) override;
+
+private:
+    ScriptPlayer player_;
+};
+
+// Loads the script (refusing a malformed one with status 2), then runs `entry` headless.
+int run_headless(const Options& options, ProgramEntry entry);
+
+// The text plane as UTF-8: 25 lines, each ending in a line end, trailing blanks trimmed.
+// Shift-JIS pairs become their Unicode characters, half-width katakana theirs; a cell the
+// machine cannot show becomes U+FFFD.
+std::string text_plane_utf8(const pc98::Console& console);
+
+// The output commands, for the window host too. Each says why on standard error and throws
+// pc98::ProgramExit{2} when the file cannot be written.
+void write_shot(const pc98::Machine& machine, const std::string& path);
+void write_page(const pc98::Machine& machine, int page, const std::string& path);
+void write_text(const pc98::Machine& machine, const std::string& path);
+
+}  // namespace zepha::hosts
