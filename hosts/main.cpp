@@ -1,1 +1,38 @@
-// placeholder
+// The zepha executable: the command line chooses the host, the program runs on it, and its end
+// becomes the exit status.
+#include <cstdio>
+
+#include "common/command_line.h"
+#include "headless/headless_host.h"
+#include "program.h"
+#ifdef ZEPHA_HAVE_SDL
+#include "sdl/sdl_host.h"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace zepha::hosts;
+    CommandLine command_line = parse_command_line(argc, argv);
+    switch (command_line.action) {
+    case CommandLineAction::ShowHelp:
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    case CommandLineAction::ShowVersion:
+        std::fputs(version_text().c_str(), stdout);
+        return 0;
+    case CommandLineAction::Fail:
+        std::fprintf(stderr, "%s\n", command_line.error.c_str());
+        return kStatusUsage;
+    case CommandLineAction::Run:
+        break;
+    }
+    const Options& options = command_line.options;
+    if (options.headless) {
+        return run_headless(options, zepha::program_main);
+    }
+#ifdef ZEPHA_HAVE_SDL
+    return run_in_window(options, zepha::program_main);
+#else
+    std::fprintf(stderr, "zepha: this build has no window; use --headless --script FILE\n");
+    return kStatusUsage;
+#endif
+}

@@ -42,7 +42,9 @@ void consolefl(int x) {
     }
 }
 
-void cls1() { printf("\x1b[2j"); }
+void cls1() {
+    printf("\x1b[2j");
+}
 
 void cursorsw(int x) {
     if (x == 0) {
@@ -65,6 +67,8 @@ void locate(int x, int y) {
     printf("\x1b[%lld;%lldH", static_cast<long long>(y) + 1, static_cast<long long>(x) + 1);
 }
 
-void beep() { putchar(0x07); }
+void beep() {
+    putchar(0x07);
+}
 
 }  // namespace zepha

@@ -1,1 +1,468 @@
-// placeholder
+// The window host. Everything it does happens inside the machine's waits: a drawing program is
+// paced and presented at most about sixty times a second, a waiting one sleeps in the event
+// queue until an event or the next blink of the text cursor.
+#include "sdl/sdl_host.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless/headless_host.h"
+#include "platform/frame.h"
+#include "platform/keyboard.h"
+
+namespace zepha::hosts {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kBlinkInterval = 500ms;
+constexpr auto kFrameInterval = 16ms;     // about sixty presents a second
+constexpr auto kPumpInterval = 2ms;       // how often a drawing program looks at events
+constexpr auto kMostBehind = 100ms;       // pacing never races to catch up more than this
+constexpr int kBellFrequencyHz = 2000;
+constexpr int kBellDurationMs = 80;
+constexpr int kAudioRateHz = 48000;
+
+// The machine's key code for a key that is not a printable character, or nothing.
+std::optional<int> special_key_code(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return pc98::keys::kReturn;
+    case SDLK_ESCAPE:
+        return pc98::keys::kEscape;
+    case SDLK_BACKSPACE:
+        return pc98::keys::kBackspace;
+    case SDLK_TAB:
+        return pc98::keys::kTab;
+    case SDLK_UP:
+        return pc98::keys::kUp;
+    case SDLK_DOWN:
+        return pc98::keys::kDown;
+    case SDLK_LEFT:
+        return pc98::keys::kLeft;
+    case SDLK_RIGHT:
+        return pc98::keys::kRight;
+    default:
+        return std::nullopt;
+    }
+}
+
+struct WindowError {
+    std::string reason;
+};
+
+class SdlHost final : public ProgramHost {
+public:
+    SdlHost(const Options& options, std::optional<Script> script);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void attach(pc98::Machine& machine) override;
+    void on_wait(pc98::WaitKind kind, bool idle) override;
+    void on_bell() override;
+    int on_program_end(int status) override;
+
+private:
+    // What the window shows, so that a present happens only when one of these changed.
+    struct Shown {
+        std::uint64_t revision = ~0ull;
+        int pointer_x = -1;
+        int pointer_y = -1;
+        pc98::CursorPhase cursor = pc98::CursorPhase::Shown;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void open_audio();
+    pc98::CursorPhase cursor_phase(Clock::time_point now) const;
+    Clock::time_point next_blink(Clock::time_point now) const;
+    Shown current_view(Clock::time_point now) const;
+    void present(Clock::time_point now);
+    // Returns true when at least one event came.
+    bool pump_events();
+    void handle_event(const SDL_Event& event);
+    enum class WaitEnd { AtDeadline, AtFirstEvent };
+    void wait_events_until(Clock::time_point deadline, WaitEnd end);
+    void toggle_fullscreen();
+    void play_script(pc98::WaitKind kind, bool idle, bool& script_busy);
+
+    Options options_;
+    std::optional<ScriptPlayer> player_;
+    pc98::Machine* machine_ = nullptr;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_AudioDeviceID audio_ = 0;
+    std::vector<std::uint32_t> frame_;
+    std::vector<std::int16_t> bell_samples_;
+
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point last_present_{};
+    Clock::time_point last_pump_{};
+    Clock::time_point next_slot_{};
+    bool pacing_ = false;  // false after a wait, so a run starts its pace afresh
+    Shown shown_;
+    bool must_present_ = true;
+};
+
+SdlHost::SdlHost(const Options& options, std::optional<Script> script)
+    : options_(options), frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
+    if (script) {
+        player_.emplace(std::move(*script));
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw WindowError{SDL_GetError()};
+    }
+    int scale = options.scale;
+    if (scale == 0) {
+        SDL_Rect usable{0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            usable = {0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
+        }
+        scale = largest_fitting_scale(usable.w, usable.h);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("Zepha", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               pc98::kFrameWidth * scale, pc98::kFrameHeight * scale, flags);
+    if (window_ == nullptr) {
+        throw WindowError{SDL_GetError()};
+    }
+    SDL_SetWindowMinimumSize(window_, pc98::kFrameWidth, pc98::kFrameHeight);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        throw WindowError{SDL_GetError()};
+    }
+    // The logical size letterboxes the frame and maps the host mouse back to 640 x 400;
+    // integer scaling keeps every machine pixel square and the same size.
+    SDL_RenderSetLogicalSize(renderer_, pc98::kFrameWidth, pc98::kFrameHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 pc98::kFrameWidth, pc98::kFrameHeight);
+    if (texture_ == nullptr) {
+        throw WindowError{SDL_GetError()};
+    }
+    SDL_StartTextInput();
+    open_audio();
+}
+
+SdlHost::~SdlHost() {
+    if (audio_ != 0) {
+        SDL_CloseAudioDevice(audio_);
+    }
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+void SdlHost::open_audio() {
+    // Without a sound device the bell is silent; that is no reason to refuse the window.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kAudioRateHz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (audio_ == 0) {
+        return;
+    }
+    // A square wave with a few milliseconds of fade at each end, so the tone does not click.
+    const int count = kAudioRateHz * kBellDurationMs / 1000;
+    const int fade = kAudioRateHz * 4 / 1000;
+    const int half_period = kAudioRateHz / (2 * kBellFrequencyHz);
+    bell_samples_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        double envelope = std::min({1.0, static_cast<double>(i) / fade,
+                                    static_cast<double>(count - 1 - i) / fade});
+        double level = (i / half_period) % 2 == 0 ? 1.0 : -1.0;
+        bell_samples_[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(std::lround(level * envelope * 6000.0));
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlHost::attach(pc98::Machine& machine) {
+    machine_ = &machine;
+    if (player_) {
+        player_->attach(machine);
+    }
+    // The machine draws its own pointer into the frame; a second one from the host would lie
+    // about where the program thinks the mouse is.
+    SDL_ShowCursor(machine.mouse().installed() ? SDL_DISABLE : SDL_ENABLE);
+    present(Clock::now());
+}
+
+pc98::CursorPhase SdlHost::cursor_phase(Clock::time_point now) const {
+    auto blinks = (now - start_) / kBlinkInterval;
+    return blinks % 2 == 0 ? pc98::CursorPhase::Shown : pc98::CursorPhase::Hidden;
+}
+
+Clock::time_point SdlHost::next_blink(Clock::time_point now) const {
+    auto blinks = (now - start_) / kBlinkInterval;
+    return start_ + (blinks + 1) * kBlinkInterval;
+}
+
+SdlHost::Shown SdlHost::current_view(Clock::time_point now) const {
+    Shown view;
+    view.revision = machine_->revision();
+    const pc98::MouseService& mouse = machine_->mouse();
+    if (mouse.pointer_visible()) {
+        view.pointer_x = mouse.x();
+        view.pointer_y = mouse.y();
+    }
+    // A hidden text cursor does not blink, so its phase changes nothing on the screen.
+    view.cursor = machine_->console().cursor_visible() ? cursor_phase(now)
+                                                       : pc98::CursorPhase::Hidden;
+    return view;
+}
+
+void SdlHost::present(Clock::time_point now) {
+    if (machine_ == nullptr) {
+        return;
+    }
+    shown_ = current_view(now);
+    pc98::compose_frame(*machine_, cursor_phase(now), frame_);
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(),
+                      pc98::kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    last_present_ = now;
+    must_present_ = false;
+}
+
+void SdlHost::toggle_fullscreen() {
+    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    must_present_ = true;
+}
+
+void SdlHost::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        throw pc98::ProgramExit{kStatusProgramEnd};
+    case SDL_KEYDOWN: {
+        SDL_Keycode key = event.key.keysym.sym;
+        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+            if (event.key.repeat == 0) {
+                toggle_fullscreen();
+            }
+            return;
+        }
+        // Printable keys come as text input, with the layout and Shift applied; the rest
+        // arrive here, so each key reaches the machine exactly once.
+        if (auto code = special_key_code(key)) {
+            machine_->keyboard().press(*code);
+        }
+        return;
+    }
+    case SDL_TEXTINPUT:
+        for (const char* c = event.text.text; *c != '\0'; ++c) {
+            auto byte = static_cast<unsigned char>(*c);
+            if (byte >= 0x20 && byte <= 0x7E) {
+                machine_->keyboard().press(byte);
+            }
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        machine_->mouse().move_to(std::clamp(event.motion.x, 0, pc98::kFrameWidth - 1),
+                                  std::clamp(event.motion.y, 0, pc98::kFrameHeight - 1));
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        machine_->mouse().move_to(std::clamp(event.button.x, 0, pc98::kFrameWidth - 1),
+                                  std::clamp(event.button.y, 0, pc98::kFrameHeight - 1));
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            machine_->mouse().set_button(pc98::MouseButton::Left, down);
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
+            machine_->mouse().set_button(pc98::MouseButton::Right, down);
+        }
+        return;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            must_present_ = true;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+bool SdlHost::pump_events() {
+    last_pump_ = Clock::now();
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle_event(event);
+        any = true;
+    }
+    return any;
+}
+
+void SdlHost::wait_events_until(Clock::time_point deadline, WaitEnd end) {
+    for (;;) {
+        auto now = Clock::now();
+        if (now >= deadline) {
+            return;
+        }
+        auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(1, remaining))) !=
+            0) {
+            handle_event(event);
+            pump_events();
+            if (end == WaitEnd::AtFirstEvent) {
+                return;
+            }
+        }
+    }
+}
+
+void SdlHost::play_script(pc98::WaitKind kind, bool idle, bool& script_busy) {
+    script_busy = false;
+    if (!player_) {
+        return;
+    }
+    switch (player_->advance(kind, idle)) {
+    case PlayerState::Busy:
+        script_busy = true;
+        return;
+    case PlayerState::UsedUp:
+        // The user takes over from here.
+        return;
+    case PlayerState::Stalled:
+        std::fprintf(stderr,
+                     "zepha: the program waits without taking the input of %s:%d; the rest of "
+                     "the script is dropped\n",
+                     player_->name().c_str(), player_->current_line());
+        player_.reset();
+        return;
+    }
+}
+
+void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
+    const bool waiting = idle || kind == pc98::WaitKind::KeyRead;
+    auto now = Clock::now();
+    bool events = false;
+    if (waiting || now - last_pump_ >= kPumpInterval) {
+        events = pump_events();
+    }
+    bool script_busy = false;
+    play_script(kind, idle, script_busy);
+
+    if (!waiting) {
+        if (now - last_present_ >= kFrameInterval && (must_present_ || current_view(now) != shown_)) {
+            present(now);
+        }
+        // A keyboard poll after drawing is one collision of a run: it waits for its slot.
+        if (kind == pc98::WaitKind::KeyPoll && options_.speed > 0) {
+            auto interval = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / options_.speed));
+            if (!pacing_ || next_slot_ + kMostBehind < now) {
+                next_slot_ = now;
+            }
+            pacing_ = true;
+            next_slot_ += interval;
+            wait_events_until(next_slot_, WaitEnd::AtDeadline);
+        }
+        return;
+    }
+
+    pacing_ = false;
+    if (must_present_ || current_view(now) != shown_) {
+        if (now - last_present_ >= kFrameInterval) {
+            present(now);
+        }
+    }
+    if (events || script_busy) {
+        return;  // the program has something new to look at
+    }
+    // Sleep until an event, the next blink of the cursor, or the frame a throttled present is
+    // owed.
+    auto deadline = next_blink(now);
+    if (must_present_ || current_view(now) != shown_) {
+        deadline = std::min(deadline, last_present_ + kFrameInterval);
+    }
+    wait_events_until(deadline, WaitEnd::AtFirstEvent);
+    now = Clock::now();
+    if (must_present_ || current_view(now) != shown_) {
+        present(now);
+    }
+}
+
+void SdlHost::on_bell() {
+    if (audio_ == 0 || bell_samples_.empty()) {
+        return;
+    }
+    // Bells rung faster than they sound merge into one tone rather than queueing up.
+    Uint32 bytes = static_cast<Uint32>(bell_samples_.size() * sizeof(std::int16_t));
+    if (SDL_GetQueuedAudioSize(audio_) < bytes) {
+        SDL_QueueAudio(audio_, bell_samples_.data(), bytes);
+    }
+}
+
+int SdlHost::on_program_end(int status) { return player_ ? player_->finish(status) : status; }
+
+}  // namespace
+
+int largest_fitting_scale(int width_px, int height_px) {
+    return std::max(1, std::min(width_px / pc98::kFrameWidth, height_px / pc98::kFrameHeight));
+}
+
+int run_in_window(const Options& options, ProgramEntry entry) {
+    std::optional<Script> script;
+    if (options.script) {
+        ScriptParse parse = load_script(*options.script);
+        if (!parse.script) {
+            std::fprintf(stderr, "%s\n", parse.error.c_str());
+            return kStatusUsage;
+        }
+        script = std::move(parse.script);
+    }
+    std::unique_ptr<SdlHost> host;
+    try {
+        host = std::make_unique<SdlHost>(options, std::move(script));
+    } catch (const WindowError& error) {
+        std::fprintf(stderr, "zepha: cannot open a window: %s\n", error.reason.c_str());
+        SDL_Quit();
+        return kStatusUsage;
+    }
+    return run_program(*host, options, entry);
+}
+
+}  // namespace zepha::hosts

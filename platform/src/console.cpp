@@ -27,7 +27,9 @@ constexpr bool is_stray_high_byte(std::uint8_t byte) {
     return byte >= 0x80 && !is_single_glyph(byte) && !is_sjis_lead(byte);
 }
 
-constexpr bool is_enter_key(int code) { return code == 0x1C || code == 0x0D || code == 0x0A; }
+constexpr bool is_enter_key(int code) {
+    return code == 0x1C || code == 0x0D || code == 0x0A;
+}
 
 // The sequence letters of the console's colour renditions come in ANSI order; the machine
 // numbers its colours differently.
@@ -53,7 +55,9 @@ void Console::write(const char* bytes, std::size_t count) {
     }
 }
 
-void Console::write(const char* text) { write(text, std::strlen(text)); }
+void Console::write(const char* text) {
+    write(text, std::strlen(text));
+}
 
 void Console::clear() {
     cells_.fill(Cell{});
@@ -209,7 +213,9 @@ void Console::line_feed() {
     std::fill(cells_.end() - kColumns, cells_.end(), Cell{});
 }
 
-void Console::blank_cell(int column, int row) { cells_[row * kColumns + column] = Cell{}; }
+void Console::blank_cell(int column, int row) {
+    cells_[row * kColumns + column] = Cell{};
+}
 
 void Console::erase_span(int row, int from, int to) {
     from = std::clamp(from, 0, kColumns);
@@ -393,8 +399,8 @@ void Console::erase_last_edited_character() {
     std::size_t last = 0;
     for (std::size_t i = 0; i < editing_.size();) {
         last = i;
-        const bool pair = is_sjis_lead(static_cast<std::uint8_t>(editing_[i])) &&
-                          i + 1 < editing_.size();
+        const bool pair =
+            is_sjis_lead(static_cast<std::uint8_t>(editing_[i])) && i + 1 < editing_.size();
         i += pair ? 2 : 1;
     }
     const int width = static_cast<int>(editing_.size() - last);

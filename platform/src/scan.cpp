@@ -25,7 +25,9 @@ constexpr bool is_space(int byte) {
            byte == '\r';
 }
 
-constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+constexpr bool is_digit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
 
 constexpr bool is_hex_digit(char byte) {
     return is_digit(byte) || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
@@ -72,7 +74,8 @@ bool is_real_prefix(const char* text, std::size_t length) {
             if (text[i] == ')') {
                 return i == length - 1;
             }
-            if (!is_digit(text[i]) && text[i] != '_' && !(lower(text[i]) >= 'a' && lower(text[i]) <= 'z')) {
+            if (!is_digit(text[i]) && text[i] != '_' &&
+                !(lower(text[i]) >= 'a' && lower(text[i]) <= 'z')) {
                 return false;
             }
         }
@@ -228,8 +231,7 @@ int scan_format(ScanSource& source, const char* format, std::va_list arguments) 
         }
         std::size_t width = 0;
         while (is_digit(*f)) {
-            width = std::min<std::size_t>(width * 10 + static_cast<std::size_t>(*f - '0'),
-                                          INT_MAX);
+            width = std::min<std::size_t>(width * 10 + static_cast<std::size_t>(*f - '0'), INT_MAX);
             ++f;
         }
         Length length = Length::None;
@@ -302,16 +304,15 @@ int scan_format(ScanSource& source, const char* format, std::va_list arguments) 
                 }
                 char text[kMaxNumberText + 1];
                 std::size_t text_length = 0;
-                const Outcome outcome = read_number_text(
-                    source, NumberKind::Integer, width == 0 ? kMaxNumberText : width, text,
-                    text_length);
+                const Outcome outcome =
+                    read_number_text(source, NumberKind::Integer,
+                                     width == 0 ? kMaxNumberText : width, text, text_length);
                 if (outcome == Outcome::InputFailure) {
                     return input_failure();
                 }
                 char* end = nullptr;
-                const long long value = outcome == Outcome::Converted
-                                            ? std::strtoll(text, &end, 10)
-                                            : 0;
+                const long long value =
+                    outcome == Outcome::Converted ? std::strtoll(text, &end, 10) : 0;
                 if (outcome != Outcome::Converted || end != text + text_length) {
                     return stored;
                 }
@@ -329,8 +330,7 @@ int scan_format(ScanSource& source, const char* format, std::va_list arguments) 
                             static_cast<signed char>(clamp(SCHAR_MIN, SCHAR_MAX));
                         break;
                     case Length::Short:
-                        *va_arg(arguments, short*) =
-                            static_cast<short>(clamp(SHRT_MIN, SHRT_MAX));
+                        *va_arg(arguments, short*) = static_cast<short>(clamp(SHRT_MIN, SHRT_MAX));
                         break;
                     case Length::Long:
                         *va_arg(arguments, long*) = static_cast<long>(clamp(LONG_MIN, LONG_MAX));
@@ -356,8 +356,8 @@ int scan_format(ScanSource& source, const char* format, std::va_list arguments) 
                 char text[kMaxNumberText + 1];
                 std::size_t text_length = 0;
                 const Outcome outcome =
-                    read_number_text(source, NumberKind::Real,
-                                     width == 0 ? kMaxNumberText : width, text, text_length);
+                    read_number_text(source, NumberKind::Real, width == 0 ? kMaxNumberText : width,
+                                     text, text_length);
                 if (outcome == Outcome::InputFailure) {
                     return input_failure();
                 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -104,6 +106,43 @@ inline std::unique_ptr<pc98::GraphicsDevice> scratch_device(int background) {
     device->set_fill_style(1, background);
     device->bar(0, 0, pc98::kScreenWidth - 1, pc98::kScreenHeight - 1);
     return device;
+}
+
+// Every pixel equal except inside the listed areas, where the routine under test may draw.
+inline ::testing::AssertionResult same_pixels_except(const pc98::Page& expected,
+                                                     const pc98::Page& actual,
+                                                     const std::vector<Area>& drawn) {
+    for (int y = 0; y < pc98::kScreenHeight; ++y) {
+        for (int x = 0; x < pc98::kScreenWidth; ++x) {
+            bool allowed = false;
+            for (const Area& area : drawn) {
+                allowed = allowed || (area.left <= x && x <= area.right && area.top <= y &&
+                                      y <= area.bottom);
+            }
+            if (!allowed && pixel(expected, x, y) != pixel(actual, x, y)) {
+                return ::testing::AssertionFailure()
+                       << "(" << x << ", " << y << ") changed: expected colour "
+                       << pixel(expected, x, y) << ", actual " << pixel(actual, x, y);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The cells of a text written at (x, y) under left/top justification look as the device draws
+// that text alone in `colour` on `background`: 8 pixels a byte, 16 rows.
+inline ::testing::AssertionResult has_text(const pc98::Page& page, int x, int y, const char* text,
+                                           int colour, int background) {
+    auto expected = scratch_device(background);
+    expected->set_colour(colour);
+    expected->out_text(x, y, text);
+    const int width = 8 * static_cast<int>(std::strlen(text));
+    ::testing::AssertionResult same =
+        same_pixels(expected->page(0), page, Area{x, y, x + width - 1, y + 15});
+    if (!same) {
+        return same << " (text \"" << text << "\" at " << x << ", " << y << ")";
+    }
+    return same;
 }
 
 // A machine made current for the length of a test, with no host behind it: keys a test wants

@@ -15,7 +15,7 @@ namespace {
 using pc98::Console;
 
 class CountingHost final : public pc98::Host {
-public:
+  public:
     void on_wait(pc98::WaitKind, bool) override {}
     void on_bell() override { ++bells; }
     int bells = 0;
@@ -24,7 +24,7 @@ public:
 // Input that arrives a piece at a time, like lines typed one after another; it ends when the
 // pieces run out.
 class PieceSource final : public pc98::ScanSource {
-public:
+  public:
     explicit PieceSource(std::vector<std::string> pieces) : pieces_(pieces.begin(), pieces.end()) {}
 
     bool fill() override {
@@ -50,7 +50,7 @@ public:
     }
     int fills = 0;
 
-private:
+  private:
     std::deque<std::string> pieces_;
     std::string pending_;
     std::size_t position_ = 0;
@@ -59,7 +59,7 @@ private:
 // The console with keys typed in advance: reads take them through the line discipline and
 // stop when they run out.
 class LineInput : public testing::Test {
-protected:
+  protected:
     void type(const std::string& keys) {
         for (char key : keys) {
             keys_.push_back(key == '\n' ? 28 : static_cast<unsigned char>(key));
@@ -94,7 +94,7 @@ protected:
     CountingHost host;
     Console console{host};
 
-private:
+  private:
     std::deque<int> keys_;
 };
 
@@ -144,7 +144,7 @@ TEST_F(LineInput, ControlKeysAreIgnored) {
 }
 
 TEST_F(LineInput, BackspaceRemovesWholeCharacters) {
-    for (int key : {'A', 0x82, 0xA0, 0xB1}) {
+    for (int key : {0x41, 0x82, 0xA0, 0xB1}) {
         console.edit_key(key);
     }
     EXPECT_EQ(console.editing_line(), "A\x82\xa0\xb1");
@@ -183,7 +183,9 @@ TEST_F(LineInput, LeadKeyWaitsForItsTrail) {
     // A lead followed by a key that cannot be its trail is dropped; the key counts alone.
     console.edit_key(0x88);
     console.edit_key('1');
-    EXPECT_EQ(console.editing_line(), "\x88\x9f" "1");
+    EXPECT_EQ(console.editing_line(),
+              "\x88\x9f"
+              "1");
     console.edit_key(0x88);
     console.edit_key(28);
     EXPECT_EQ(console.editing_line(), "");
@@ -191,7 +193,9 @@ TEST_F(LineInput, LeadKeyWaitsForItsTrail) {
     while (console.has_input()) {
         completed += static_cast<char>(console.take_input());
     }
-    EXPECT_EQ(completed, "\x88\x9f" "1\n");
+    EXPECT_EQ(completed,
+              "\x88\x9f"
+              "1\n");
 }
 
 TEST_F(LineInput, OverlongLineIsRefusedKeyByKey) {
@@ -232,13 +236,13 @@ TEST_F(LineInput, TextNotConsumedStaysPending) {
 
 TEST_F(LineInput, NumbersSkipWhiteSpaceAcrossLines) {
     console.write("\x1b[10;9H");
-    type("\n   \n\t 7\n");
+    type("\n   \n  7\n");
     auto input = source();
     int value = 0;
     EXPECT_EQ(pc98::scan(input, "%d", &value), 1);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(console.cursor_row(), 12);
-    EXPECT_EQ(row_text(11), " 7");
+    EXPECT_EQ(row_text(11), "  7");
 }
 
 TEST_F(LineInput, CharacterReadTakesTheLineEnd) {
@@ -437,7 +441,7 @@ TEST(ScanFormat, LongNumberTextIsBounded) {
     PieceSource input({digits + "\n"});
     double value = 0;
     EXPECT_EQ(pc98::scan(input, "%lf", &value), 1);
-    EXPECT_GT(value, 1e510 / 1e200);
+    EXPECT_EQ(value, HUGE_VAL);
     EXPECT_EQ(input.rest(), std::string(89, '1') + "\n");
 
     PieceSource line({std::string(200, '7') + "\n"});

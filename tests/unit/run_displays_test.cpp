@@ -22,6 +22,8 @@ class RunDisplays : public ::testing::Test {
     RunDisplays() : machine(host) {
         machine.make_current();
         machine.graphics().open();
+        // Lines take the current colour, which the run sets to the plot colour before it starts.
+        machine.graphics().set_colour(4);
     }
     int pixel(int page, int x, int y) const { return machine.graphics().page(page)[y * 640 + x]; }
     int count_colour(int page, int colour) const {

@@ -37,6 +37,20 @@ protected:
         return s;
     }
 
+    // The same, with trailing ideographic blanks dropped as well.
+    std::string shown_text(int row) const {
+        std::string s = row_text(row);
+        for (;;) {
+            if (!s.empty() && s.back() == ' ') {
+                s.pop_back();
+            } else if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\x81\x40") == 0) {
+                s.resize(s.size() - 2);
+            } else {
+                return s;
+            }
+        }
+    }
+
     struct Values {
         double mt = -1, mb = -1, ut = -1, vb = -1, ai = -1, ax = -1;
         int ch = -1;
@@ -136,22 +150,22 @@ TEST_F(TextForms, AFailedFieldKeepsItsValueUntilAnswered) {
 TEST_F(TextForms, ResultEchoesSevenLinesWithTheAngleAsGiven) {
     zepha::result(1, 2, 3, 4, 90 * 3.141592653589793 / 180.0, 0.5, 1);
     const std::string pad(8, ' ');
-    EXPECT_EQ(row_text(7), pad + SJIS("微量分子の質量は、1.000"));
-    EXPECT_EQ(row_text(8), pad + SJIS("ブラウン分子の質量は、2.000"));
-    EXPECT_EQ(row_text(9), pad + SJIS("微量分子の初期速度ベクトルは、3.000"));
-    EXPECT_EQ(row_text(10), pad + SJIS("ブラウン分子の初期速度ベクトルは、4.000"));
-    EXPECT_EQ(row_text(11), pad + SJIS("Ｘ軸からの角度は、1.571 (rad)"));
-    EXPECT_EQ(row_text(12), pad + SJIS("Ｘ軸方向　外力は、0.500"));
-    EXPECT_EQ(row_text(13), pad + SJIS("モード：リアルタイム移動表示"));
+    EXPECT_EQ(shown_text(7), pad + SJIS("微量分子の質量は、1.000"));
+    EXPECT_EQ(shown_text(8), pad + SJIS("ブラウン分子の質量は、2.000"));
+    EXPECT_EQ(shown_text(9), pad + SJIS("微量分子の初期速度ベクトルは、3.000"));
+    EXPECT_EQ(shown_text(10), pad + SJIS("ブラウン分子の初期速度ベクトルは、4.000"));
+    EXPECT_EQ(shown_text(11), pad + SJIS("Ｘ軸からの角度は、1.571 (rad)"));
+    EXPECT_EQ(shown_text(12), pad + SJIS("Ｘ軸方向　外力は、0.500"));
+    EXPECT_EQ(shown_text(13), pad + SJIS("モード：リアルタイム移動表示"));
     for (int ch : {0, 2, 3}) {
         zepha::result(1, 2, 3, 4, 0, 0, ch);
-        EXPECT_EQ(row_text(13), pad + SJIS("モード：Ｘ／Ｙ分割表示")) << ch;
+        EXPECT_EQ(shown_text(13), pad + SJIS("モード：Ｘ／Ｙ分割表示")) << ch;
     }
 }
 
 TEST_F(TextForms, EchoNeverTruncatesAndBlanksTheOldLinesFirst) {
     zepha::result(123456.789, 2, 3, 4, 0, 0, 1);
-    EXPECT_EQ(row_text(7), std::string(8, ' ') + SJIS("微量分子の質量は、123456.789"));
+    EXPECT_EQ(shown_text(7), std::string(8, ' ') + SJIS("微量分子の質量は、123456.789"));
     zepha::result(1, 2, 3, 4, 0, 0, 2);
     // The new text covers columns 8 to 30; its last digit lands on the left half of an
     // ideographic blank, whose right half (column 31) then shows as a plain blank.

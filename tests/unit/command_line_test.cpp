@@ -1,0 +1,113 @@
+// The command line: each option in both spellings, the ranges, and the faults that end with one
+// line of reason and status 2.
+#include "common/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zepha::hosts {
+namespace {
+
+CommandLine parse(std::vector<std::string_view> arguments) {
+    return parse_command_line(arguments);
+}
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+    CommandLine line = parse({});
+    ASSERT_EQ(line.action, CommandLineAction::Run);
+    EXPECT_FALSE(line.options.seed);
+    EXPECT_EQ(line.options.speed, 60);
+    EXPECT_EQ(line.options.scale, 0);
+    EXPECT_FALSE(line.options.fullscreen);
+    EXPECT_FALSE(line.options.no_mouse);
+    EXPECT_FALSE(line.options.script);
+    EXPECT_FALSE(line.options.headless);
+    EXPECT_FALSE(line.options.trace);
+}
+
+TEST(CommandLine, EveryOptionSeparateOrJoined) {
+    const std::vector<std::vector<std::string_view>> spellings = {
+        {"--seed", "65535", "--speed", "0", "--scale", "3", "--fullscreen", "--no-mouse",
+         "--script", "-", "--headless", "--trace", "out.bin"},
+        {"--seed=65535", "--speed=0", "--scale=3", "--fullscreen", "--no-mouse", "--script=-",
+         "--headless", "--trace=out.bin"},
+    };
+    for (const auto& arguments : spellings) {
+        SCOPED_TRACE(arguments[0]);
+        CommandLine line = parse(arguments);
+        ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
+        EXPECT_EQ(line.options.seed, 65535);
+        EXPECT_EQ(line.options.speed, 0);
+        EXPECT_EQ(line.options.scale, 3);
+        EXPECT_TRUE(line.options.fullscreen);
+        EXPECT_TRUE(line.options.no_mouse);
+        EXPECT_EQ(line.options.script, "-");
+        EXPECT_TRUE(line.options.headless);
+        EXPECT_EQ(line.options.trace, "out.bin");
+    }
+}
+
+TEST(CommandLine, SeedZeroIsASeed) {
+    CommandLine line = parse({"--seed", "0"});
+    ASSERT_EQ(line.action, CommandLineAction::Run);
+    EXPECT_EQ(line.options.seed, 0);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    EXPECT_EQ(parse({"--help"}).action, CommandLineAction::ShowHelp);
+    EXPECT_EQ(parse({"--seed", "5", "--version"}).action, CommandLineAction::ShowVersion);
+    // Help needs no script even with --headless.
+    EXPECT_EQ(parse({"--headless", "--help"}).action, CommandLineAction::ShowHelp);
+    EXPECT_EQ(version_text(), "zepha 1.0.0\n");
+    std::string usage = usage_text();
+    for (const char* option : {"--seed", "--speed", "--scale", "--fullscreen", "--no-mouse",
+                               "--script", "--headless", "--trace", "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, FaultsGiveOneLineOfReason) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string reason_part;
+    };
+    const Case cases[] = {
+        {{"--sed", "1"}, "unknown option '--sed'"},
+        {{"-h"}, "unexpected argument '-h'"},
+        {{"script.txt"}, "unexpected argument 'script.txt'"},
+        {{"--seed"}, "'--seed' needs a value"},
+        {{"--script"}, "'--script' needs a value"},
+        {{"--seed", "65536"}, "bad value '65536' for --seed"},
+        {{"--seed", "-1"}, "bad value '-1' for --seed"},
+        {{"--seed=12a"}, "bad value '12a' for --seed"},
+        {{"--seed="}, "bad value '' for --seed"},
+        {{"--speed", "-5"}, "bad value '-5' for --speed"},
+        {{"--speed", "99999999999999999999"}, "for --speed"},
+        {{"--scale", "0"}, "bad value '0' for --scale"},
+        {{"--scale", "two"}, "bad value 'two' for --scale"},
+        {{"--trace="}, "bad value '' for --trace"},
+        {{"--fullscreen=yes"}, "'--fullscreen' takes no value"},
+        {{"--headless"}, "--headless needs --script FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason_part);
+        CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, CommandLineAction::Fail);
+        EXPECT_TRUE(line.error.starts_with("zepha: ")) << line.error;
+        EXPECT_NE(line.error.find(c.reason_part), std::string::npos) << line.error;
+        EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
+    }
+}
+
+TEST(CommandLine, ArgvFormSkipsTheProgramName) {
+    const char* argv[] = {"zepha", "--seed", "7", "--headless", "--script", "s.txt"};
+    CommandLine line = parse_command_line(6, argv);
+    ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
+    EXPECT_EQ(line.options.seed, 7);
+    EXPECT_EQ(line.options.script, "s.txt");
+}
+
+}  // namespace
+}  // namespace zepha::hosts
