@@ -20,9 +20,40 @@ run: deps all
 
 test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD)
+
+# The whole suite again, end-to-end sessions included, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Every report aborts the process that made it, so a sanitizer
+# finding can never pass for the program's own exit status 1.
+.PHONY: test-sanitize test-fuzz fuzz
+SANITIZE_BUILD ?= build-asan
+SANITIZE_CXX ?= clang++-14
+SANITIZE_OPTIONS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+# The window test opens an X display; the X and SDL libraries it loads are not ours to judge.
+SANITIZE_EXCLUDE ?= window_host
+
+test-sanitize: deps
+	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DZEPHA_SANITIZE=ON $(CMAKE_FLAGS)
+	$(SANITIZE_OPTIONS) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_EXCLUDE)'
+
+# libFuzzer targets (tests/fuzz/), built with Clang in their own folder. `make test` gives each
+# a few seconds on its committed corpus; `make fuzz` gives each FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX ?= clang++-14
+FUZZ_SECONDS ?= 60
+
+test-fuzz: deps
+	@FUZZ_CXX=$(FUZZ_CXX) tools/run-fuzzers.sh $(FUZZ_BUILD) 3 $(JOBS)
+
+fuzz: deps
+	@FUZZ_CXX=$(FUZZ_CXX) tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)

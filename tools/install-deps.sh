@@ -4,7 +4,10 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-          pkg-config xvfb xdotool)
+          pkg-config xvfb xdotool
+          # The sanitizer and fuzzing builds: Clang 14 and its run-time libraries (ASan, UBSan,
+          # libFuzzer), which the compiler package itself does not pull in.
+          clang-14 libclang-rt-14-dev)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then

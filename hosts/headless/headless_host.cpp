@@ -17,8 +17,9 @@ namespace zepha::hosts {
 
 namespace {
 
-[[noreturn]] void fail_output(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "zepha: cannot write %s: %s\n", path.c_str(), reason.c_str());
+// `what` is "PATH: reason".
+[[noreturn]] void fail_output(const std::string& what) {
+    std::fprintf(stderr, "zepha: cannot write %s\n", what.c_str());
     throw pc98::ProgramExit{kStatusUsage};
 }
 
@@ -85,15 +86,15 @@ char32_t single_byte_character(std::uint8_t byte) {
 void write_file(const std::string& path, const std::string& contents) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        fail_output(path, std::strerror(errno));
+        fail_output(path + ": " + std::strerror(errno));
     }
     bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
     int write_errno = errno;
     if (std::fclose(file) != 0 && written) {
-        fail_output(path, std::strerror(errno));
+        fail_output(path + ": " + std::strerror(errno));
     }
     if (!written) {
-        fail_output(path, std::strerror(write_errno));
+        fail_output(path + ": " + std::strerror(write_errno));
     }
 }
 
@@ -137,17 +138,16 @@ std::string text_plane_utf8(const pc98::Console& console) {
 void write_shot(const pc98::Machine& machine, const std::string& path) {
     std::vector<std::uint32_t> frame(pc98::kFrameWidth * pc98::kFrameHeight);
     pc98::compose_frame(machine, pc98::CursorPhase::Shown, frame);
-    std::string error;
-    if (!write_rgb_png(path, frame, pc98::kFrameWidth, pc98::kFrameHeight, error)) {
-        fail_output(path, error);
+    std::string error = write_rgb_png(path, frame, pc98::kFrameWidth, pc98::kFrameHeight);
+    if (!error.empty()) {
+        fail_output(error);
     }
 }
 
 void write_page(const pc98::Machine& machine, int page, const std::string& path) {
-    const pc98::GraphicsDevice& graphics = machine.graphics();
-    std::string error;
-    if (!write_page_png(path, graphics.page(page), graphics.palette(), error)) {
-        fail_output(path, error);
+    std::string error = write_page_png(path, machine.graphics(), page);
+    if (!error.empty()) {
+        fail_output(error);
     }
 }
 
@@ -155,38 +155,60 @@ void write_text(const pc98::Machine& machine, const std::string& path) {
     write_file(path, text_plane_utf8(machine.console()));
 }
 
-ScriptPlayer::ScriptPlayer(Script script) : script_(std::move(script)) {
+void ScriptOutputs::shot(const pc98::Machine& machine, const std::string& path) {
+    write_shot(machine, path);
+}
+
+void ScriptOutputs::page(const pc98::Machine& machine, int page, const std::string& path) {
+    write_page(machine, page, path);
+}
+
+void ScriptOutputs::text(const pc98::Machine& machine, const std::string& path) {
+    write_text(machine, path);
+}
+
+ScriptPlayer::ScriptPlayer(Script script, ScriptOutputs* outputs)
+    : script_(std::move(script)), outputs_(outputs) {
     for (const ScriptCommand& command : script_.commands) {
-        auto add = [&](Step step) {
+        auto add = [&](Step::Kind kind) -> Step& {
+            Step& step = steps_.emplace_back();
+            step.kind = kind;
             step.line = command.line;
-            steps_.push_back(std::move(step));
+            return step;
         };
         if (const auto* keys = std::get_if<TypeKeys>(&command.action)) {
             for (std::uint8_t code : keys->codes) {
-                add({.kind = Step::Kind::Key, .key = code});
+                add(Step::Kind::Key).key = code;
             }
         } else if (const auto* move = std::get_if<MoveTo>(&command.action)) {
-            add({.kind = Step::Kind::Mouse, .moves = true, .x = move->x, .y = move->y});
+            Step& step = add(Step::Kind::Mouse);
+            step.moves = true;
+            step.x = move->x;
+            step.y = move->y;
         } else if (const auto* change = std::get_if<ChangeButton>(&command.action)) {
-            add({.kind = Step::Kind::Mouse, .changes_button = true, .button = *change});
+            Step& step = add(Step::Kind::Mouse);
+            step.changes_button = true;
+            step.button = *change;
         } else if (const auto* click = std::get_if<Click>(&command.action)) {
-            add({.kind = Step::Kind::Mouse,
-                 .moves = true,
-                 .x = click->x,
-                 .y = click->y,
-                 .changes_button = true,
-                 .button = {pc98::MouseButton::Left, ButtonAction::Press}});
-            add({.kind = Step::Kind::Mouse,
-                 .changes_button = true,
-                 .button = {pc98::MouseButton::Left, ButtonAction::Release}});
+            Step& press = add(Step::Kind::Mouse);
+            press.moves = true;
+            press.x = click->x;
+            press.y = click->y;
+            press.changes_button = true;
+            press.button = {pc98::MouseButton::Left, ButtonAction::Press};
+            Step& release = add(Step::Kind::Mouse);
+            release.changes_button = true;
+            release.button = {pc98::MouseButton::Left, ButtonAction::Release};
         } else if (const auto* polls = std::get_if<LetPolls>(&command.action)) {
-            add({.kind = Step::Kind::Polls, .polls = polls->count});
+            add(Step::Kind::Polls).polls = polls->count;
         } else if (const auto* shot = std::get_if<WriteShot>(&command.action)) {
-            add({.kind = Step::Kind::Shot, .path = shot->path});
+            add(Step::Kind::Shot).path = shot->path;
         } else if (const auto* page = std::get_if<WritePage>(&command.action)) {
-            add({.kind = Step::Kind::Page, .page = page->page, .path = page->path});
+            Step& step = add(Step::Kind::Page);
+            step.page = page->page;
+            step.path = page->path;
         } else if (const auto* text = std::get_if<WriteText>(&command.action)) {
-            add({.kind = Step::Kind::Text, .path = text->path});
+            add(Step::Kind::Text).path = text->path;
         }
     }
 }
@@ -264,22 +286,31 @@ void ScriptPlayer::deliver(const Step& step, pc98::WaitKind kind) {
     }
 }
 
+bool ScriptPlayer::is_output(const Step& step) {
+    return step.kind == Step::Kind::Shot || step.kind == Step::Kind::Page ||
+           step.kind == Step::Kind::Text;
+}
+
 void ScriptPlayer::write_output(const Step& step) {
+    ScriptOutputs& outputs = outputs_ != nullptr ? *outputs_ : default_outputs_;
+    // A failed output ends the program; nothing after it is carried out.
+    failed_ = true;
     switch (step.kind) {
     case Step::Kind::Shot:
-        write_shot(*machine_, step.path);
+        outputs.shot(*machine_, step.path);
         break;
     case Step::Kind::Page:
-        write_page(*machine_, step.page, step.path);
+        outputs.page(*machine_, step.page, step.path);
         break;
     case Step::Kind::Text:
-        write_text(*machine_, step.path);
+        outputs.text(*machine_, step.path);
         break;
     case Step::Kind::Key:
     case Step::Kind::Mouse:
     case Step::Kind::Polls:
         break;
     }
+    failed_ = false;
 }
 
 PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
@@ -294,17 +325,16 @@ PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
     }
     while (pending_ == Pending::Nothing && next_ < steps_.size()) {
         const Step& step = steps_[next_];
-        bool output = step.kind == Step::Kind::Shot || step.kind == Step::Kind::Page ||
-                      step.kind == Step::Kind::Text;
-        if (output) {
+        if (is_output(step)) {
             if (!idle) {
                 break;
             }
+            ++next_;
             write_output(step);
         } else {
+            ++next_;
             deliver(step, kind);
         }
-        ++next_;
         progressed = true;
     }
     has_previous_ = true;
@@ -324,16 +354,22 @@ PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
 }
 
 int ScriptPlayer::finish(int status) {
-    if (machine_ == nullptr) {
+    if (machine_ == nullptr || failed_) {
         return status;
     }
-    int unused_line = pending_ != Pending::Nothing && pending_ != Pending::Polls ? pending_line_ : 0;
+    // The program may have taken the last input and ended before another wait settled it.
+    bool taken = true;
+    if (pending_ == Pending::Key) {
+        taken = machine_->keyboard().taken() >= key_target_;
+    } else if (pending_ == Pending::Mouse) {
+        taken = machine_->mouse().queries() > queries_at_delivery_;
+    }
+    int unused_line = taken ? 0 : pending_line_;
     pending_ = Pending::Nothing;
     try {
         for (; next_ < steps_.size(); ++next_) {
             const Step& step = steps_[next_];
-            if (step.kind == Step::Kind::Shot || step.kind == Step::Kind::Page ||
-                step.kind == Step::Kind::Text) {
+            if (is_output(step)) {
                 write_output(step);
             } else if (unused_line == 0 && step.kind != Step::Kind::Polls) {
                 unused_line = step.line;
@@ -349,7 +385,8 @@ int ScriptPlayer::finish(int status) {
     return status;
 }
 
-HeadlessHost::HeadlessHost(Script script) : player_(std::move(script)) {}
+HeadlessHost::HeadlessHost(Script script, ScriptOutputs* outputs)
+    : player_(std::move(script), outputs) {}
 
 void HeadlessHost::attach(pc98::Machine& machine) { player_.attach(machine); }
 

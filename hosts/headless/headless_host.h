@@ -19,6 +19,16 @@ enum class PlayerState {
     Stalled,  // the program keeps waiting without taking the pending input
 };
 
+// Where the output commands go. The default writes the files; a test can look at the machine
+// at the very moment an output is due instead.
+class ScriptOutputs {
+public:
+    virtual ~ScriptOutputs() = default;
+    virtual void shot(const pc98::Machine& machine, const std::string& path);
+    virtual void page(const pc98::Machine& machine, int page, const std::string& path);
+    virtual void text(const pc98::Machine& machine, const std::string& path);
+};
+
 // Plays a script into a machine from inside the host's waits. Both hosts use it: headless runs
 // only this, a window replays with it and then lets the user take over.
 class ScriptPlayer {
@@ -27,7 +37,8 @@ public:
     // player reports Stalled.
     static constexpr long kStallLimit = 100000;
 
-    explicit ScriptPlayer(Script script);
+    // `outputs` must outlive the player; null writes the files.
+    explicit ScriptPlayer(Script script, ScriptOutputs* outputs = nullptr);
 
     void attach(pc98::Machine& machine);
 
@@ -51,7 +62,7 @@ private:
     // One input or output as the player carries it out: `type` is split into its keys and
     // `click` into a press where the pointer goes and a release.
     struct Step {
-        enum class Kind { Key, Mouse, Polls, Shot, Page, Text } kind;
+        enum class Kind { Key, Mouse, Polls, Shot, Page, Text } kind = Kind::Key;
         int line = 0;
         std::uint8_t key = 0;
         bool moves = false;
@@ -67,9 +78,12 @@ private:
     bool pending_taken(pc98::WaitKind kind, bool idle);
     // Leaves the step pending unless nothing in the program could take it later.
     void deliver(const Step& step, pc98::WaitKind kind);
+    static bool is_output(const Step& step);
     void write_output(const Step& step);
 
     Script script_;
+    ScriptOutputs default_outputs_;
+    ScriptOutputs* outputs_;  // null: default_outputs_
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     pc98::Machine* machine_ = nullptr;
@@ -84,13 +98,14 @@ private:
     pc98::WaitKind previous_kind_ = pc98::WaitKind::KeyRead;
     bool has_previous_ = false;
     long idle_streak_ = 0;
+    bool failed_ = false;  // an output could not be written
 };
 
 // The host of `--headless`: never sleeps, presents nothing, ignores the bell, and ends the
 // program with status 3 once the script is used up and the program waits for input.
 class HeadlessHost final : public ProgramHost {
 public:
-    explicit HeadlessHost(Script script);
+    explicit HeadlessHost(Script script, ScriptOutputs* outputs = nullptr);
 
     void attach(pc98::Machine& machine) override;
     void on_wait(pc98::WaitKind kind, bool idle) override;

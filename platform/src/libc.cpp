@@ -2,9 +2,13 @@
 // fixed buffer, so writing a line to the text plane does not allocate.
 #include "platform/libc.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -15,8 +19,215 @@ namespace pc98 {
 namespace {
 Console& console() { return Machine::current().console(); }
 
+// Text being formatted into a fixed buffer; `full` once something did not fit.
+class FixedText {
+public:
+    FixedText(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
+
+    void append(const char* text, std::size_t length) {
+        if (length > capacity_ - size_) {
+            full_ = true;
+            return;
+        }
+        std::memcpy(data_ + size_, text, length);
+        size_ += length;
+    }
+    void pad(std::size_t count) {
+        if (count > capacity_ - size_) {
+            full_ = true;
+            return;
+        }
+        std::memset(data_ + size_, ' ', count);
+        size_ += count;
+    }
+    // `text` in a field of `width` columns, right-aligned unless `left`.
+    void field(const char* text, std::size_t length, std::size_t width, bool left) {
+        const std::size_t padding = width > length ? width - length : 0;
+        if (!left) {
+            pad(padding);
+        }
+        append(text, length);
+        if (left) {
+            pad(padding);
+        }
+    }
+    std::size_t size() const { return size_; }
+    bool full() const { return full_; }
+
+private:
+    char* data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    bool full_ = false;
+};
+
+constexpr int kMostPrecision = 64;
+
+// Reads a run of decimal digits; nothing when the number would not fit a field this formatter
+// takes on.
+std::optional<int> read_count(const char*& at) {
+    int value = 0;
+    while (*at >= '0' && *at <= '9') {
+        value = value * 10 + (*at - '0');
+        if (value > 4096) {
+            return std::nullopt;
+        }
+        ++at;
+    }
+    return value;
+}
+
+// Formats the conversions the program's texts are made of (%s, %c, %d and %i with l or ll,
+// %f and %lf, %%), with the '-' flag, a width and a precision, given or by '*'. Text written
+// for every collision thus costs no trip through the C library's stream machinery. Anything
+// else, a value that is not finite included, is left to the C library: the answer is then
+// empty and `args` must not be used again.
+std::optional<std::size_t> format_common(char* data, std::size_t capacity, const char* format,
+                                         std::va_list args) {
+    FixedText out(data, capacity);
+    const char* at = format;
+    while (*at != '\0') {
+        const char* literal = at;
+        while (*at != '\0' && *at != '%') {
+            ++at;
+        }
+        out.append(literal, static_cast<std::size_t>(at - literal));
+        if (*at == '\0') {
+            break;
+        }
+        ++at;
+        if (*at == '%') {
+            out.append("%", 1);
+            ++at;
+            continue;
+        }
+        bool left = false;
+        while (*at == '-') {
+            left = true;
+            ++at;
+        }
+        if (std::strchr("0+ #'", *at) != nullptr) {
+            return std::nullopt;  // a flag other than '-', or the end of the format
+        }
+        std::optional<int> width = 0;
+        if (*at == '*') {
+            width = va_arg(args, int);
+            ++at;
+            if (*width < 0) {
+                return std::nullopt;
+            }
+        } else {
+            width = read_count(at);
+        }
+        std::optional<int> precision;
+        if (*at == '.') {
+            ++at;
+            if (*at == '*') {
+                precision = va_arg(args, int);
+                ++at;
+                if (*precision < 0) {
+                    return std::nullopt;
+                }
+            } else {
+                precision = read_count(at);
+                if (!precision) {
+                    return std::nullopt;
+                }
+            }
+        }
+        if (!width) {
+            return std::nullopt;
+        }
+        int longs = 0;
+        while (*at == 'l' && longs < 2) {
+            ++longs;
+            ++at;
+        }
+        const auto field_width = static_cast<std::size_t>(*width);
+        char digits[kMostPrecision + 320];
+        switch (*at) {
+            case 'd':
+            case 'i': {
+                if (precision) {
+                    return std::nullopt;
+                }
+                long long value = longs == 0   ? va_arg(args, int)
+                                  : longs == 1 ? va_arg(args, long)
+                                               : va_arg(args, long long);
+                const auto result = std::to_chars(digits, digits + sizeof digits, value);
+                out.field(digits, static_cast<std::size_t>(result.ptr - digits), field_width,
+                          left);
+                break;
+            }
+            case 'f': {
+                if (longs > 1) {
+                    return std::nullopt;
+                }
+                const double value = va_arg(args, double);
+                const int places = precision.value_or(6);
+                if (!std::isfinite(value) || places > kMostPrecision) {
+                    return std::nullopt;
+                }
+                const auto result = std::to_chars(digits, digits + sizeof digits, value,
+                                                  std::chars_format::fixed, places);
+                if (result.ec != std::errc{}) {
+                    return std::nullopt;
+                }
+                out.field(digits, static_cast<std::size_t>(result.ptr - digits), field_width,
+                          left);
+                break;
+            }
+            case 's': {
+                if (longs != 0) {
+                    return std::nullopt;
+                }
+                const char* text = va_arg(args, const char*);
+                if (text == nullptr) {
+                    return std::nullopt;
+                }
+                std::size_t length = 0;
+                if (precision) {
+                    // Stops at the first NUL, so a bounded text need not be terminated.
+                    const auto* end = static_cast<const char*>(
+                        std::memchr(text, '\0', static_cast<std::size_t>(*precision)));
+                    length = end != nullptr ? static_cast<std::size_t>(end - text)
+                                            : static_cast<std::size_t>(*precision);
+                } else {
+                    length = std::strlen(text);
+                }
+                out.field(text, length, field_width, left);
+                break;
+            }
+            case 'c': {
+                if (longs != 0 || precision) {
+                    return std::nullopt;
+                }
+                const char byte = static_cast<char>(va_arg(args, int));
+                out.field(&byte, 1, field_width, left);
+                break;
+            }
+            default:
+                return std::nullopt;
+        }
+        ++at;
+    }
+    if (out.full()) {
+        return std::nullopt;
+    }
+    return out.size();
+}
+
 int write_formatted(const char* format, std::va_list args) {
     char text[512];
+    std::va_list common;
+    va_copy(common, args);
+    const std::optional<std::size_t> common_length =
+        format_common(text, sizeof text, format, common);
+    va_end(common);
+    if (common_length) {
+        console().write(text, *common_length);
+        return static_cast<int>(*common_length);
+    }
     std::va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(text, sizeof text, format, copy);

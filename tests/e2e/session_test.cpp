@@ -43,7 +43,8 @@ protected:
     // Runs the program on `script`, bounded in time so that a hang fails instead of blocking.
     Outcome run(const std::string& script, const std::string& options = "--seed 1") {
         std::ofstream(path("script.txt")) << script;
-        std::string command = "timeout 120 " + std::string(ZEPHA_BINARY) + " --headless --script " +
+        // Output files named in the script land in the test's own folder.
+        std::string command = "cd '" + dir.string() + "' && timeout 120 " + std::string(ZEPHA_BINARY) + " --headless --script " +
                               path("script.txt") + " --trace " + path("trace.bin") + " " +
                               options + " 2>" + path("stderr.txt") + " >/dev/null </dev/null";
         Outcome outcome;
@@ -62,10 +63,10 @@ protected:
     }
 
     std::vector<std::uint8_t> page(const std::string& name) {
-        std::vector<std::uint8_t> pixels;
-        std::string error;
-        EXPECT_TRUE(zepha::hosts::read_indexed_png(path(name), pixels, &error)) << error;
-        return pixels;
+        zepha::hosts::IndexedImage image;
+        std::string error = zepha::hosts::read_indexed_png(path(name), image);
+        EXPECT_EQ(error, "");
+        return image.pixels;
     }
 
     fs::path dir;
@@ -88,14 +89,18 @@ const std::string kColour0 = "\x1b[30m";
 const std::string kColour7 = "\x1b[m";
 const std::string kBellsTwice = locate(1, 1) + "\a\a\n";
 const std::string kEndPrompt = "Warning! Really End ?(Y or N) : ";
+// An output command waits until the program is idle, which a run never is: after it, the next
+// key reaches the end message instead of the run loop.
+const std::string kAfterTheRun = "text run-end.txt\n";
 
 // A movement-mode form: mt 1, mb 10, ut 5, vb 1, angle 90, push 0, mode 1, 100.7 collisions.
 const std::string kMovementForm = "type 1\\n10\\n5\\n1\\n90\\n0\\n1\\n100.7\\n\n";
-const std::string kSplitForm = "type 1\\n10\\n5\\n1\\n0\\n0\\n2\\n";
+const std::string kSplitForm = "type 1\\n10\\n5\\n1\\n0\\n0\\n2\\n\n";
 
 TEST_F(Session, MovementModeFromFormToFarewell) {
     Outcome o = run(kMovementForm +
-                    "type y\n"         // OK
+                    "type y\n" +      // OK
+                    kAfterTheRun +
                     "type q\n"         // the end message waits for any key
                     "type x\n"         // End on the closing menu
                     "text farewell.txt\n"
@@ -143,7 +148,7 @@ TEST_F(Session, MovementModeFromFormToFarewell) {
 }
 
 TEST_F(Session, SplitModeRunsFiveHundredFiftyCollisions) {
-    Outcome o = run(kSplitForm + "type y\ntype q\ntype x\ntype q\n");
+    Outcome o = run(kSplitForm + "type y\n" + kAfterTheRun + "type q\ntype x\ntype q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     EXPECT_EQ(o.trace.find(SJIS("何回繰り返しますか？： ")), std::string::npos);
     EXPECT_NE(o.trace.find("No.   550"), std::string::npos);
@@ -151,7 +156,8 @@ TEST_F(Session, SplitModeRunsFiveHundredFiftyCollisions) {
 }
 
 TEST_F(Session, FewerThanOneCollisionGoesStraightToTheEndMessage) {
-    Outcome o = run("type 1\\n10\\n5\\n1\\n0\\n0\\n1\\n0.5\\n\ntype y\ntype q\ntype x\ntype q\n");
+    Outcome o = run("type 1\\n10\\n5\\n1\\n0\\n0\\n1\\n0.5\\n\ntype y\n" + kAfterTheRun +
+                    "type q\ntype x\ntype q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     EXPECT_EQ(o.trace.find("No."), std::string::npos);
 }
@@ -161,7 +167,9 @@ TEST_F(Session, ReenterAndNoToTheEndQuestionBringBackTheWholeForm) {
                     "type x\ntype Y\\n\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     EXPECT_EQ(count(o.trace, locate(8, 7) + SJIS("微量分子の質量は？： ")), 3);
-    EXPECT_EQ(count(o.trace, locate(8, 14) + "\a" + kEndPrompt), 2);
+    // The line end left by the form's last field is read by the first prompt of each visit,
+    // which therefore comes twice, as with the standard input stream.
+    EXPECT_EQ(count(o.trace, locate(8, 14) + "\a" + kEndPrompt), 4);
     EXPECT_EQ(o.trace.find("No."), std::string::npos);
 }
 
@@ -174,11 +182,12 @@ TEST_F(Session, YesToTheEndQuestionEndsAtOnce) {
 TEST_F(Session, AnUnrecognisedAnswerIsReadWithItsLineEndAndPromptsTwice) {
     Outcome o = run(kSplitForm + "type x\ntype q\\n\ntype y\\n\n");
     EXPECT_EQ(o.status, 1) << o.errors;
-    EXPECT_EQ(count(o.trace, locate(8, 14) + "\a" + kEndPrompt), 3);
+    // Once for the form's pending line end, then "q", then its line end, then "y".
+    EXPECT_EQ(count(o.trace, locate(8, 14) + "\a" + kEndPrompt), 4);
 }
 
 TEST_F(Session, UnlistedKeysRingTwiceAndChooseNothing) {
-    Outcome o = run(kSplitForm + "type q\ntype y\ntype q\ntype z\ntype x\ntype q\n");
+    Outcome o = run(kSplitForm + "type q\ntype y\n" + kAfterTheRun + "type q\ntype z\ntype x\ntype q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     // One at the confirmation bar, one on the closing menu.
     EXPECT_EQ(count(o.trace, kBellsTwice), 2);
@@ -186,7 +195,8 @@ TEST_F(Session, UnlistedKeysRingTwiceAndChooseNothing) {
 
 TEST_F(Session, EnterChoosesTheFirstButtonOfBothBars) {
     Outcome o = run(kSplitForm +
-                    "key enter\n"  // OK
+                    "key enter\n" +  // OK
+                    kAfterTheRun +
                     "type q\n"     // end message
                     "key enter\n"  // Graph: page 0 alone
                     "page 0 graph.png\n"
@@ -201,7 +211,8 @@ TEST_F(Session, MouseClicksOnBothBars) {
     Outcome o = run(kSplitForm +
                     "click 90 265\n"   // on an outline: nothing
                     "click 210 265\n"  // in a gap: nothing
-                    "move 140 265\ndown\nmove 400 100\nup\n"  // pressed on OK, released off it
+                    "move 140 265\ndown\nmove 400 100\nup\n" +  // pressed on OK, released off it
+                    kAfterTheRun +
                     "type q\n"
                     "click 300 265\n"  // result-menu bar: button 3 (End) spans 290-380
                     "type q\n",
@@ -213,12 +224,12 @@ TEST_F(Session, MouseClicksOnBothBars) {
 
 TEST_F(Session, SpaceAndDDuringARunLeaveTheSamePagesAsARunWithout) {
     const std::string tail = "type q\ntype x\ntype q\n";
-    Outcome plain = run(kMovementForm + "type y\npage 0 plain0.png\npage 1 plain1.png\n" + tail);
+    Outcome plain = run(kMovementForm + "type y\n" + kAfterTheRun + "page 0 plain0.png\npage 1 plain1.png\n" + tail);
     ASSERT_EQ(plain.status, 1) << plain.errors;
     Outcome flipped = run(kMovementForm +
                           "type y\npolls 10\nkey space\npolls 10\ntype D\npolls 1\ntype q\n"
-                          "polls 10\ntype d\ntype q\n"
-                          "page 0 flipped0.png\npage 1 flipped1.png\n" + tail);
+                          "polls 10\ntype d\ntype q\n" +
+                          kAfterTheRun + "page 0 flipped0.png\npage 1 flipped1.png\n" + tail);
     ASSERT_EQ(flipped.status, 1) << flipped.errors;
     EXPECT_EQ(page("plain0.png"), page("flipped0.png"));
     EXPECT_EQ(page("plain1.png"), page("flipped1.png"));
@@ -227,15 +238,17 @@ TEST_F(Session, SpaceAndDDuringARunLeaveTheSamePagesAsARunWithout) {
 }
 
 TEST_F(Session, AHeldLeftButtonPausesTheRunWithThePointerShown) {
-    Outcome o = run(kMovementForm + "type y\npolls 20\ndown\npolls 5\nup\ntype q\ntype x\ntype q\n");
+    Outcome o = run(kMovementForm + "type y\npolls 20\ndown\npolls 5\nup\n" + kAfterTheRun +
+                    "type q\ntype x\ntype q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     EXPECT_NE(o.trace.find("No.   100"), std::string::npos);
 }
 
 TEST_F(Session, ASeedGivesTheSameRunBitForBit) {
-    Outcome a = run(kMovementForm + "type y\ntype q\ntype x\ntype q\n", "--seed 321");
-    Outcome b = run(kMovementForm + "type y\ntype q\ntype x\ntype q\n", "--seed 321");
-    Outcome c = run(kMovementForm + "type y\ntype q\ntype x\ntype q\n", "--seed 322");
+    const std::string script = kMovementForm + "type y\n" + kAfterTheRun + "type q\ntype x\ntype q\n";
+    Outcome a = run(script, "--seed 321");
+    Outcome b = run(script, "--seed 321");
+    Outcome c = run(script, "--seed 322");
     EXPECT_EQ(a.trace, b.trace);
     EXPECT_NE(a.trace, c.trace);
 }

@@ -17,7 +17,7 @@
 
 namespace test_support {
 
-// A pixel and the colour number the description gives it.
+// A pixel and the colour number it must hold.
 struct PixelFact {
     int x;
     int y;
@@ -116,8 +116,8 @@ inline ::testing::AssertionResult same_pixels_except(const pc98::Page& expected,
         for (int x = 0; x < pc98::kScreenWidth; ++x) {
             bool allowed = false;
             for (const Area& area : drawn) {
-                allowed = allowed || (area.left <= x && x <= area.right && area.top <= y &&
-                                      y <= area.bottom);
+                allowed = allowed ||
+                          (area.left <= x && x <= area.right && area.top <= y && y <= area.bottom);
             }
             if (!allowed && pixel(expected, x, y) != pixel(actual, x, y)) {
                 return ::testing::AssertionFailure()
@@ -148,7 +148,7 @@ inline ::testing::AssertionResult has_text(const pc98::Page& page, int x, int y,
 // A machine made current for the length of a test, with no host behind it: keys a test wants
 // read must be pressed into the keyboard before the program waits for them.
 class MachineTest : public ::testing::Test {
-  protected:
+protected:
     explicit MachineTest(pc98::MachineOptions options = {}) : machine_(host_, options) {
         machine_.make_current();
     }

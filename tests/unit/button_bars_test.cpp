@@ -2,6 +2,7 @@
 // pressed look and the raised look covering the same pixels.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ using test_support::has_pixels;
 using test_support::same_pixels;
 using test_support::same_pixels_except;
 
-// One bar as the description gives it: button k spans from left + pitch * k to that plus width.
+// One bar: button k spans from left + pitch * k to that plus width.
 struct Bar {
     const char* name;
     int left;
@@ -59,7 +60,7 @@ const Bar kResultMenu{"result-menu bar",
                       zepha::select_box2};
 
 class ButtonBarTest : public test_support::MachineTest, public testing::WithParamInterface<Bar> {
-  protected:
+protected:
     void SetUp() override {
         zepha::ginit();
         zepha::gwindow(50, 60, 500, 300, 1, SJIS("スタート"));
@@ -227,7 +228,7 @@ TEST_F(BothBarsTest, HitTestsAtTheSamePoints) {
     }
 }
 
-// The description's closing check: press button 2, raise, and the screen is as it was.
+// Press button 2, raise, and the screen is as it was right after the bar was drawn.
 TEST_F(BothBarsTest, PressingButtonTwoThenRaisingRestoresTheBarExactly) {
     zepha::ginit();
     zepha::gwindow(50, 60, 500, 300, 1, SJIS("スタート"));

@@ -3,7 +3,13 @@
 #include "common/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +113,80 @@ TEST(CommandLine, ArgvFormSkipsTheProgramName) {
     ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
     EXPECT_EQ(line.options.seed, 7);
     EXPECT_EQ(line.options.script, "s.txt");
+}
+
+struct Process {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the zepha binary through the shell, bounded in time, standard input from `input`.
+Process run_zepha(const std::string& arguments, const std::string& input = "") {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("command_line_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in") << input;
+    std::string command = "timeout 10 '" + std::string(ZEPHA_BINARY) + "' " + arguments + " <'" +
+                          (dir / "in").string() + "' >'" + (dir / "out").string() + "' 2>'" +
+                          (dir / "err").string() + "'";
+    int raw = std::system(command.c_str());
+    Process process{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    std::filesystem::remove_all(dir);
+    return process;
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(ZEPHA_BINARY)) {
+            GTEST_SKIP() << "the zepha binary is not built (" << ZEPHA_BINARY << ")";
+        }
+    }
+};
+
+TEST_F(Binary, UsageFaultsEndWithStatus2AndOneLine) {
+    const char* cases[] = {
+        "--bogus",
+        "--seed 70000",
+        "--speed",
+        "--headless",
+        "--headless --script /nonexistent/script.txt",
+        "--headless --script - --trace /nonexistent/dir/trace.bin",
+    };
+    for (const char* arguments : cases) {
+        SCOPED_TRACE(arguments);
+        Process process = run_zepha(arguments);
+        EXPECT_EQ(process.status, 2);
+        EXPECT_TRUE(process.out.empty()) << process.out;
+        EXPECT_TRUE(process.err.starts_with("zepha: ")) << process.err;
+        EXPECT_EQ(std::count(process.err.begin(), process.err.end(), '\n'), 1) << process.err;
+    }
+}
+
+TEST_F(Binary, MalformedScriptIsRefusedBeforeTheProgramStarts) {
+    Process process = run_zepha("--headless --script - --trace /dev/stdout", "key 28\nmove 1\n");
+    EXPECT_EQ(process.status, 2);
+    EXPECT_EQ(process.err, "-:2: move needs X Y\n");
+    // Nothing reached the text plane: the program never ran.
+    EXPECT_TRUE(process.out.empty()) << process.out;
+}
+
+TEST_F(Binary, HelpAndVersionGoToStandardOutput) {
+    Process help = run_zepha("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: zepha")) << help.out;
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    Process version = run_zepha("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zepha 1.0.0\n");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::string hex(std::uint32_t value) {
 }
 
 class Frame : public ::testing::Test {
-  protected:
+protected:
     Frame() : machine(host), frame(kFrameWidth * kFrameHeight) {
         machine.graphics().open();
         machine.console().write("\x1b[>5h");  // the cursor stays out of the way unless asked for

@@ -18,7 +18,7 @@ using test_support::pixel;
 using test_support::same_pixels_except;
 
 class GraphFramesTest : public test_support::MachineTest {
-  protected:
+protected:
     void SetUp() override {
         zepha::ginit();
         zepha::init_window("");
@@ -81,7 +81,7 @@ constexpr Label kFlame3Labels[] = {
 
 // On the R page, as at the start of a run.
 class Flame3Test : public test_support::MachineTest {
-  protected:
+protected:
     void SetUp() override {
         zepha::ginit();
         zepha::init_window("");

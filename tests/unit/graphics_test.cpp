@@ -88,7 +88,7 @@ std::vector<Point> span_y(int x, int y1, int y2) {
 }
 
 class Device : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { device.open(); }
     const Page& active() const { return device.page(device.active_page()); }
     GraphicsDevice device;
@@ -409,7 +409,7 @@ TEST_F(Device, PaletteIsSharedByBothPages) {
 }
 
 class Images : public Device {
-  protected:
+protected:
     // Colours that differ from pixel to pixel, so a shifted or mirrored copy shows.
     void paint_pattern(int page) {
         device.set_active_page(page);

@@ -17,7 +17,7 @@ using test_support::pixel;
 using test_support::same_pixels;
 
 class GwinTest : public test_support::MachineTest {
-  protected:
+protected:
     void SetUp() override { zepha::ginit(); }
 };
 

@@ -42,7 +42,7 @@ int at(const Page& page, int x, int y) {
 
 // The expected page, built cell by cell from glyph bits.
 class Expected {
-  public:
+public:
     Expected() { page.fill(kBackground); }
     Expected& glyph(int x, int y, std::span<const std::uint8_t> bits, int width) {
         const int bytes_per_row = width / 8;
@@ -67,7 +67,7 @@ class Expected {
 };
 
 class Text : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         device.open();
         device.page_for_test(0).fill(kBackground);

@@ -1,0 +1,125 @@
+// The collision step as the system runs it against the same arithmetic written out inline with
+// the generator inline too: the second is what this model costs on this machine at the least.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "collision_model.h"
+#include "platform/host.h"
+#include "platform/libc.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr unsigned kSeed = 1;
+
+zepha::CollisionState prepared_state() {
+    zepha::CollisionState m;
+    m.mt = 1;
+    m.mb = 1;
+    m.ut = 0.05;
+    m.vb = 0;
+    m.ai = 0;
+    m.ax = 0;
+    zepha::model_setup(m);
+    return m;
+}
+
+// The machine's generator and the model's step, written out as one loop body.
+struct BareModel {
+    std::uint32_t next;
+    double z, ut, ax;
+    double x = 0, y = 0, vx, vy, r = 0;
+
+    explicit BareModel(const zepha::CollisionState& m, unsigned seed)
+        : next(seed), z(m.z), ut(m.ut), ax(m.ax), vx(m.vx), vy(m.vy) {}
+
+    double draw() {
+        next = next * 1103515245u + 12345u;
+        return static_cast<int>((next / 65536u) % 32768u) / zepha::kRandDivisor;
+    }
+
+    void step() {
+        const double an = zepha::kTwoPi * draw();
+        const double ux = std::cos(an) * ut;
+        const double uy = std::sin(an) * ut;
+        const double wx = vx - ux;
+        const double wy = vy - uy;
+        const double ac = zepha::kTwoPi * draw();
+        const double c = std::cos(ac);
+        const double s = std::sin(ac);
+        vx = ((c - 1) * wx - wy * s) * z + vx + ax;
+        vy = ((c - 1) * wy + wx * s) * z + vy;
+        x = x + vx;
+        y = y + vy;
+        r = std::sqrt(x * x + y * y);
+    }
+};
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Both loops must compute the very same numbers, or comparing their times says nothing.
+// Needs a current machine, whose generator it reseeds.
+bool bare_loop_matches_the_system() {
+    pc98::srand(kSeed);
+    zepha::CollisionState m = prepared_state();
+    BareModel bare(m, kSeed);
+    for (int i = 0; i < 100000; ++i) {
+        zepha::collide(m);
+        bare.step();
+    }
+    return same_bits(m.x, bare.x) && same_bits(m.y, bare.y) && same_bits(m.vx, bare.vx) &&
+           same_bits(m.vy, bare.vy) && same_bits(m.r, bare.r);
+}
+
+void BM_CollisionStep_System(benchmark::State& state) {
+    pc98::NullHost host;
+    auto machine = std::make_unique<pc98::Machine>(host);
+    machine->make_current();
+    pc98::srand(kSeed);
+    zepha::CollisionState m = prepared_state();
+    for (auto _ : state) {
+        zepha::collide(m);
+        benchmark::DoNotOptimize(m.r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CollisionStep_SystemStepInlineGenerator(benchmark::State& state) {
+    zepha::CollisionState m = prepared_state();
+    std::uint32_t next = kSeed;
+    auto draw = [&next] {
+        next = next * 1103515245u + 12345u;
+        return static_cast<int>((next / 65536u) % 32768u) / zepha::kRandDivisor;
+    };
+    for (auto _ : state) {
+        zepha::collide(m, draw);
+        benchmark::DoNotOptimize(m.r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CollisionStep_Bare(benchmark::State& state) {
+    pc98::NullHost host;
+    auto machine = std::make_unique<pc98::Machine>(host);
+    machine->make_current();
+    if (!bare_loop_matches_the_system()) {
+        state.SkipWithError("the bare loop does not compute what the system computes");
+        return;
+    }
+    BareModel bare(prepared_state(), kSeed);
+    for (auto _ : state) {
+        bare.step();
+        benchmark::DoNotOptimize(bare.r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_CollisionStep_Bare);
+BENCHMARK(BM_CollisionStep_System);
+BENCHMARK(BM_CollisionStep_SystemStepInlineGenerator);

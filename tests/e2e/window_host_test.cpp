@@ -1,0 +1,400 @@
+// The window host for real: the zepha binary in an SDL window on a virtual X server, the frame
+// read back from the server's framebuffer, and a key sent with xdotool ending the program.
+// Skipped, with the reason, where Xvfb or xdotool is not installed; CI installs both.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Every subprocess is bounded by this; a hung X server or tool fails the test, never hangs it.
+constexpr auto kToolTimeout = 10s;
+
+std::optional<std::string> find_in_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        std::string candidate = directory + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+struct SpawnOptions {
+    std::vector<std::string> environment;  // NAME=value added to ours
+    int stdout_fd = -1;
+    int stderr_fd = -1;
+    std::vector<int> close_in_child;
+};
+
+pid_t spawn(const std::vector<std::string>& arguments, const SpawnOptions& options = {}) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), options.environment.begin(),
+                       options.environment.end());
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.stdout_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, STDOUT_FILENO);
+    }
+    if (options.stderr_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.stderr_fd, STDERR_FILENO);
+    }
+    for (int fd : options.close_in_child) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// The exit status, or nothing when the process still runs at the deadline.
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (done < 0 || Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(pid, SIGTERM);
+    if (!wait_for_exit(pid, 3000ms)) {
+        ::kill(pid, SIGKILL);
+        wait_for_exit(pid, 3000ms);
+    }
+}
+
+struct ToolResult {
+    std::optional<int> status;  // empty: timed out and killed
+    std::string output;
+};
+
+ToolResult run_tool(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return {};
+    }
+    pid_t pid = spawn(arguments, {environment, out[1], -1, {out[0]}});
+    ::close(out[1]);
+    ToolResult result;
+    auto deadline = Clock::now() + kToolTimeout;
+    char buffer[256];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= 0ms) {
+            break;
+        }
+        pollfd descriptor{out[0], POLLIN, 0};
+        if (::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        ssize_t count = ::read(out[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        result.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(out[0]);
+    result.status = wait_for_exit(pid, 1000ms);
+    if (!result.status) {
+        stop(pid);
+    }
+    return result;
+}
+
+// A screen of the X server as its framebuffer file holds it (XWD, 32 bits a pixel).
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+std::optional<Screen> read_framebuffer(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (data.size() < 100) {
+        return std::nullopt;
+    }
+    auto field = [&](int index) {
+        const unsigned char* p = &data[static_cast<std::size_t>(index) * 4];
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    };
+    std::uint32_t header_size = field(0), width = field(4), height = field(5);
+    std::uint32_t byte_order = field(7), bits_per_pixel = field(11), bytes_per_line = field(12);
+    std::uint32_t colours = field(19);
+    std::size_t offset = header_size + colours * 12;
+    if (bits_per_pixel != 32 || offset + std::size_t{bytes_per_line} * height > data.size()) {
+        return std::nullopt;
+    }
+    Screen screen;
+    screen.width = static_cast<int>(width);
+    screen.height = static_cast<int>(height);
+    screen.pixels.resize(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = &data[offset + y * bytes_per_line + x * 4];
+            std::uint32_t value =
+                byte_order == 0
+                    ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
+                          (std::uint32_t{p[1]} << 8) | p[0]
+                    : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                          (std::uint32_t{p[2]} << 8) | p[3];
+            screen.pixels[std::size_t{y} * width + x] = value & 0xFFFFFF;
+        }
+    }
+    return screen;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<Geometry> parse_geometry(const std::string& shell) {
+    Geometry geometry;
+    int found = 0;
+    std::stringstream lines(shell);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        std::string name = line.substr(0, equals);
+        int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X") {
+            geometry.x = value, ++found;
+        } else if (name == "Y") {
+            geometry.y = value, ++found;
+        } else if (name == "WIDTH") {
+            geometry.width = value, ++found;
+        } else if (name == "HEIGHT") {
+            geometry.height = value, ++found;
+        }
+    }
+    return found == 4 ? std::optional<Geometry>(geometry) : std::nullopt;
+}
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto xvfb = find_in_path("Xvfb");
+        xdotool_ = find_in_path("xdotool").value_or("");
+        if (!xvfb || xdotool_.empty()) {
+            GTEST_SKIP() << "Xvfb or xdotool is not installed, so no window can be tested here; "
+                            "tools/install-deps.sh installs both (CI runs this test)";
+        }
+        ASSERT_TRUE(std::filesystem::exists(ZEPHA_BINARY))
+            << "build the zepha target first: " << ZEPHA_BINARY;
+
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("window_host_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(directory_);
+        int display_pipe[2];
+        ASSERT_EQ(::pipe(display_pipe), 0);
+        // The screen is 1400 x 1000, so the largest whole scale that fits is 2.
+        xvfb_ = spawn({*xvfb, "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                       "1400x1000x24", "-fbdir", directory_.string(), "-nolisten", "tcp"},
+                      {{}, -1, -1, {display_pipe[0]}});
+        ::close(display_pipe[1]);
+        ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
+        std::string number;
+        pollfd descriptor{display_pipe[0], POLLIN, 0};
+        auto deadline = Clock::now() + kToolTimeout;
+        char c = 0;
+        while (Clock::now() < deadline && ::poll(&descriptor, 1, 100) >= 0) {
+            if ((descriptor.revents & (POLLIN | POLLHUP)) != 0) {
+                if (::read(display_pipe[0], &c, 1) != 1 || c == '\n') {
+                    break;
+                }
+                number += c;
+            }
+        }
+        ::close(display_pipe[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number within the time allowed";
+        display_ = "DISPLAY=:" + number;
+    }
+
+    void TearDown() override {
+        stop(zepha_);
+        stop(xvfb_);
+        if (!directory_.empty()) {
+            std::filesystem::remove_all(directory_);
+        }
+    }
+
+    void start_zepha(const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {ZEPHA_BINARY};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        errors_path_ = directory_ / "zepha.err";
+        int errors = ::open(errors_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errors, 0);
+        zepha_ = spawn(arguments, {{display_, "SDL_AUDIODRIVER=dummy"}, -1, errors, {}});
+        ::close(errors);
+        ASSERT_GT(zepha_, 0) << "zepha did not start";
+    }
+
+    std::string window_id() {
+        ToolResult search =
+            run_tool({xdotool_, "search", "--sync", "--name", "^Zepha$"}, {display_});
+        EXPECT_EQ(search.status, 0) << "no window named Zepha appeared";
+        std::string id = search.output.substr(0, search.output.find('\n'));
+        return id;
+    }
+
+    std::string errors() const {
+        std::ifstream in(errors_path_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string xdotool_;
+    std::string display_;
+    std::filesystem::path directory_;
+    std::filesystem::path errors_path_;
+    pid_t xvfb_ = -1;
+    pid_t zepha_ = -1;
+};
+
+// Without a mouse driver the program writes one line of text in white over a black screen and
+// waits for a key; that is the frame looked for.
+TEST_F(WindowHostTest, ShowsTheFrameScaledAndEndsOnAKey) {
+    start_zepha({"--no-mouse"});
+    std::string id = window_id();
+    ASSERT_FALSE(id.empty());
+
+    ToolResult geometry_text = run_tool({xdotool_, "getwindowgeometry", "--shell", id}, {display_});
+    auto geometry = parse_geometry(geometry_text.output);
+    ASSERT_TRUE(geometry) << geometry_text.output;
+    EXPECT_EQ(geometry->width, 1280) << "the default scale is the largest that fits (2)";
+    EXPECT_EQ(geometry->height, 800);
+
+    // Wait until the text is on the screen: white pixels in the first two text rows.
+    std::optional<Screen> screen;
+    int white = 0;
+    auto deadline = Clock::now() + kToolTimeout;
+    while (Clock::now() < deadline) {
+        screen = read_framebuffer(directory_ / "Xvfb_screen0");
+        white = 0;
+        if (screen && geometry->x + 1280 <= screen->width && geometry->y + 800 <= screen->height) {
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 1280; ++x) {
+                    white += screen->at(geometry->x + x, geometry->y + y) == 0xFFFFFF ? 1 : 0;
+                }
+            }
+        }
+        if (white > 0) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(screen) << "the X server's framebuffer could not be read";
+    ASSERT_GT(white, 0) << "no text appeared in the window; zepha said: " << errors();
+
+    // Square pixels, scaled whole: every machine pixel is a 2 x 2 block of one colour, and the
+    // screen holds only the black page and white text.
+    for (int y = 0; y < 800; y += 2) {
+        for (int x = 0; x < 1280; x += 2) {
+            std::uint32_t colour = screen->at(geometry->x + x, geometry->y + y);
+            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                std::uint32_t other = screen->at(geometry->x + x + dx, geometry->y + y + dy);
+                ASSERT_EQ(other, colour) << "window pixel (" << x + dx << ", " << y + dy
+                                         << ") differs from (" << x << ", " << y << ")";
+            }
+            ASSERT_TRUE(colour == 0x000000 || colour == 0xFFFFFF)
+                << "window pixel (" << x << ", " << y << ") is 0x" << std::hex << colour;
+            if (y >= 64) {
+                ASSERT_EQ(colour, 0x000000u) << "window pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+
+    ToolResult key = run_tool({xdotool_, "windowfocus", "--sync", id, "key", "space"}, {display_});
+    EXPECT_EQ(key.status, 0) << "xdotool could not send the key";
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+}
+
+TEST_F(WindowHostTest, ScriptInputReachesTheProgram) {
+    // The script answers the missing-driver message itself, so the program ends without any
+    // key from outside.
+    std::filesystem::path script = directory_ / "script.txt";
+    std::ofstream(script) << "key 32\n";
+    start_zepha({"--no-mouse", "--scale", "1", "--script", script.string()});
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+}
+
+TEST_F(WindowHostTest, UsedUpScriptLeavesTheWindowToTheUser) {
+    // Headless, this script would end the waiting program at once with status 3.
+    std::filesystem::path script = directory_ / "script.txt";
+    std::ofstream(script) << "# nothing to replay\n";
+    start_zepha({"--no-mouse", "--scale", "1", "--script", script.string()});
+    std::string id = window_id();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(wait_for_exit(zepha_, 500ms), std::nullopt) << errors();
+    ToolResult key = run_tool({xdotool_, "windowfocus", "--sync", id, "key", "Return"}, {display_});
+    EXPECT_EQ(key.status, 0) << "xdotool could not send the key";
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+}
+
+}  // namespace
