@@ -13,17 +13,17 @@ int main(int argc, char** argv) {
     using namespace zepha::hosts;
     CommandLine command_line = parse_command_line(argc, argv);
     switch (command_line.action) {
-    case CommandLineAction::ShowHelp:
-        std::fputs(usage_text().c_str(), stdout);
-        return 0;
-    case CommandLineAction::ShowVersion:
-        std::fputs(version_text().c_str(), stdout);
-        return 0;
-    case CommandLineAction::Fail:
-        std::fprintf(stderr, "%s\n", command_line.error.c_str());
-        return kStatusUsage;
-    case CommandLineAction::Run:
-        break;
+        case CommandLineAction::ShowHelp:
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        case CommandLineAction::ShowVersion:
+            std::fputs(version_text().c_str(), stdout);
+            return 0;
+        case CommandLineAction::Fail:
+            std::fprintf(stderr, "%s\n", command_line.error.c_str());
+            return kStatusUsage;
+        case CommandLineAction::Run:
+            break;
     }
     const Options& options = command_line.options;
     if (options.headless) {

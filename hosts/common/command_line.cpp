@@ -14,7 +14,18 @@ namespace zepha::hosts {
 
 namespace {
 
-enum class OptionName { Seed, Speed, Scale, Fullscreen, NoMouse, Script, Headless, Trace, Help, Version };
+enum class OptionName {
+    Seed,
+    Speed,
+    Scale,
+    Fullscreen,
+    NoMouse,
+    Script,
+    Headless,
+    Trace,
+    Help,
+    Version
+};
 
 struct OptionInfo {
     std::string_view name;
@@ -23,11 +34,11 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"--seed", OptionName::Seed, true},         {"--speed", OptionName::Speed, true},
-    {"--scale", OptionName::Scale, true},       {"--fullscreen", OptionName::Fullscreen, false},
-    {"--no-mouse", OptionName::NoMouse, false}, {"--script", OptionName::Script, true},
+    {"--seed", OptionName::Seed, true},          {"--speed", OptionName::Speed, true},
+    {"--scale", OptionName::Scale, true},        {"--fullscreen", OptionName::Fullscreen, false},
+    {"--no-mouse", OptionName::NoMouse, false},  {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false}, {"--trace", OptionName::Trace, true},
-    {"--help", OptionName::Help, false},        {"--version", OptionName::Version, false},
+    {"--help", OptionName::Help, false},         {"--version", OptionName::Version, false},
 };
 
 const OptionInfo* find_option(std::string_view name) {
@@ -106,53 +117,53 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                            " (" + std::string(expected) + ")");
         };
         switch (info->option) {
-        case OptionName::Seed: {
-            auto number = parse_number(*value, 0, 65535);
-            if (!number) {
-                return bad_value("a whole number from 0 to 65535");
+            case OptionName::Seed: {
+                auto number = parse_number(*value, 0, 65535);
+                if (!number) {
+                    return bad_value("a whole number from 0 to 65535");
+                }
+                options.seed = static_cast<std::uint16_t>(*number);
+                break;
             }
-            options.seed = static_cast<std::uint16_t>(*number);
-            break;
-        }
-        case OptionName::Speed: {
-            auto number = parse_number(*value, 0, std::numeric_limits<int>::max());
-            if (!number) {
-                return bad_value("a whole number, 0 or more");
+            case OptionName::Speed: {
+                auto number = parse_number(*value, 0, std::numeric_limits<int>::max());
+                if (!number) {
+                    return bad_value("a whole number, 0 or more");
+                }
+                options.speed = static_cast<int>(*number);
+                break;
             }
-            options.speed = static_cast<int>(*number);
-            break;
-        }
-        case OptionName::Scale: {
-            auto number = parse_number(*value, 1, 64);
-            if (!number) {
-                return bad_value("a whole number from 1 to 64");
+            case OptionName::Scale: {
+                auto number = parse_number(*value, 1, 64);
+                if (!number) {
+                    return bad_value("a whole number from 1 to 64");
+                }
+                options.scale = static_cast<int>(*number);
+                break;
             }
-            options.scale = static_cast<int>(*number);
-            break;
-        }
-        case OptionName::Script:
-        case OptionName::Trace:
-            if (value->empty()) {
-                return bad_value("a file name");
-            }
-            (info->option == OptionName::Script ? options.script : options.trace) =
-                std::string(*value);
-            break;
-        case OptionName::Fullscreen:
-            options.fullscreen = true;
-            break;
-        case OptionName::NoMouse:
-            options.no_mouse = true;
-            break;
-        case OptionName::Headless:
-            options.headless = true;
-            break;
-        case OptionName::Help:
-            help = true;
-            break;
-        case OptionName::Version:
-            version = true;
-            break;
+            case OptionName::Script:
+            case OptionName::Trace:
+                if (value->empty()) {
+                    return bad_value("a file name");
+                }
+                (info->option == OptionName::Script ? options.script : options.trace) =
+                    std::string(*value);
+                break;
+            case OptionName::Fullscreen:
+                options.fullscreen = true;
+                break;
+            case OptionName::NoMouse:
+                options.no_mouse = true;
+                break;
+            case OptionName::Headless:
+                options.headless = true;
+                break;
+            case OptionName::Help:
+                help = true;
+                break;
+            case OptionName::Version:
+                version = true;
+                break;
         }
     }
 
@@ -203,6 +214,8 @@ std::string usage_text() {
            "up while the program waits for input.\n";
 }
 
-std::string version_text() { return "zepha " ZEPHA_VERSION "\n"; }
+std::string version_text() {
+    return "zepha " ZEPHA_VERSION "\n";
+}
 
 }  // namespace zepha::hosts

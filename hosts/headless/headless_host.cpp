@@ -108,22 +108,22 @@ std::string text_plane_utf8(const pc98::Console& console) {
         for (int column = 0; column < pc98::Console::kColumns; ++column) {
             const pc98::Cell& cell = console.cell(column, row);
             switch (cell.kind) {
-            case pc98::CellKind::Single:
-                append_utf8(line, single_byte_character(cell.bytes[0]));
-                break;
-            case pc98::CellKind::Lead: {
-                auto jis = pc98::sjis_to_jis(cell.bytes[0], cell.bytes[1]);
-                char32_t c = jis ? jis_to_unicode[*jis] : 0;
-                append_utf8(line, c != 0 ? c : kReplacement);
-                break;
-            }
-            case pc98::CellKind::Trail:
-                // The character was written with its left half; a right half left alone by an
-                // overwrite shows as blank.
-                if (column == 0 || console.cell(column - 1, row).kind != pc98::CellKind::Lead) {
-                    line += ' ';
+                case pc98::CellKind::Single:
+                    append_utf8(line, single_byte_character(cell.bytes[0]));
+                    break;
+                case pc98::CellKind::Lead: {
+                    auto jis = pc98::sjis_to_jis(cell.bytes[0], cell.bytes[1]);
+                    char32_t c = jis ? jis_to_unicode[*jis] : 0;
+                    append_utf8(line, c != 0 ? c : kReplacement);
+                    break;
                 }
-                break;
+                case pc98::CellKind::Trail:
+                    // The character was written with its left half; a right half left alone by an
+                    // overwrite shows as blank.
+                    if (column == 0 || console.cell(column - 1, row).kind != pc98::CellKind::Lead) {
+                        line += ' ';
+                    }
+                    break;
             }
         }
         while (!line.empty() && line.back() == ' ') {
@@ -213,7 +213,9 @@ ScriptPlayer::ScriptPlayer(Script script, ScriptOutputs* outputs)
     }
 }
 
-void ScriptPlayer::attach(pc98::Machine& machine) { machine_ = &machine; }
+void ScriptPlayer::attach(pc98::Machine& machine) {
+    machine_ = &machine;
+}
 
 int ScriptPlayer::current_line() const {
     if (pending_ != Pending::Nothing) {
@@ -225,22 +227,23 @@ int ScriptPlayer::current_line() const {
 bool ScriptPlayer::pending_taken(pc98::WaitKind kind, bool idle) {
     using pc98::WaitKind;
     switch (pending_) {
-    case Pending::Nothing:
-        return true;
-    case Pending::Key:
-        return machine_->keyboard().taken() >= key_target_;
-    case Pending::Mouse:
-        // A query after delivery saw it. A program that blocks for a key, or that polls the
-        // keyboard twice in a row while idle, is not looking at the mouse and never will.
-        return machine_->mouse().queries() > queries_at_delivery_ || kind == WaitKind::KeyRead ||
-               (kind == WaitKind::KeyPoll && idle && has_previous_ &&
-                previous_kind_ == WaitKind::KeyPoll && previous_idle_);
-    case Pending::Polls:
-        // The same reasoning the other way round: a program waiting on a key read or on the
-        // mouse alone makes no more keyboard polls.
-        return polls_seen_ >= polls_wanted_ || kind == WaitKind::KeyRead ||
-               (kind == WaitKind::MousePoll && idle && has_previous_ &&
-                previous_kind_ == WaitKind::MousePoll && previous_idle_);
+        case Pending::Nothing:
+            return true;
+        case Pending::Key:
+            return machine_->keyboard().taken() >= key_target_;
+        case Pending::Mouse:
+            // A query after delivery saw it. A program that blocks for a key, or that polls the
+            // keyboard twice in a row while idle, is not looking at the mouse and never will.
+            return machine_->mouse().queries() > queries_at_delivery_ ||
+                   kind == WaitKind::KeyRead ||
+                   (kind == WaitKind::KeyPoll && idle && has_previous_ &&
+                    previous_kind_ == WaitKind::KeyPoll && previous_idle_);
+        case Pending::Polls:
+            // The same reasoning the other way round: a program waiting on a key read or on the
+            // mouse alone makes no more keyboard polls.
+            return polls_seen_ >= polls_wanted_ || kind == WaitKind::KeyRead ||
+                   (kind == WaitKind::MousePoll && idle && has_previous_ &&
+                    previous_kind_ == WaitKind::MousePoll && previous_idle_);
     }
     return true;
 }
@@ -248,41 +251,41 @@ bool ScriptPlayer::pending_taken(pc98::WaitKind kind, bool idle) {
 void ScriptPlayer::deliver(const Step& step, pc98::WaitKind kind) {
     pending_line_ = step.line;
     switch (step.kind) {
-    case Step::Kind::Key: {
-        pc98::Keyboard& keyboard = machine_->keyboard();
-        keyboard.press(step.key);
-        key_target_ = keyboard.taken() + keyboard.size();
-        pending_ = Pending::Key;
-        return;
-    }
-    case Step::Kind::Mouse: {
-        pc98::MouseService& mouse = machine_->mouse();
-        if (step.moves) {
-            mouse.move_to(step.x, step.y);
-        }
-        if (step.changes_button) {
-            mouse.set_button(step.button.button, step.button.action == ButtonAction::Press);
-        }
-        // With no driver, or while the program blocks in a key read, no query can see it.
-        if (!mouse.installed() || kind == pc98::WaitKind::KeyRead) {
+        case Step::Kind::Key: {
+            pc98::Keyboard& keyboard = machine_->keyboard();
+            keyboard.press(step.key);
+            key_target_ = keyboard.taken() + keyboard.size();
+            pending_ = Pending::Key;
             return;
         }
-        queries_at_delivery_ = mouse.queries();
-        pending_ = Pending::Mouse;
-        return;
-    }
-    case Step::Kind::Polls:
-        if (kind == pc98::WaitKind::KeyRead) {
+        case Step::Kind::Mouse: {
+            pc98::MouseService& mouse = machine_->mouse();
+            if (step.moves) {
+                mouse.move_to(step.x, step.y);
+            }
+            if (step.changes_button) {
+                mouse.set_button(step.button.button, step.button.action == ButtonAction::Press);
+            }
+            // With no driver, or while the program blocks in a key read, no query can see it.
+            if (!mouse.installed() || kind == pc98::WaitKind::KeyRead) {
+                return;
+            }
+            queries_at_delivery_ = mouse.queries();
+            pending_ = Pending::Mouse;
             return;
         }
-        polls_wanted_ = step.polls;
-        polls_seen_ = kind == pc98::WaitKind::KeyPoll ? 1 : 0;
-        pending_ = Pending::Polls;
-        return;
-    case Step::Kind::Shot:
-    case Step::Kind::Page:
-    case Step::Kind::Text:
-        break;
+        case Step::Kind::Polls:
+            if (kind == pc98::WaitKind::KeyRead) {
+                return;
+            }
+            polls_wanted_ = step.polls;
+            polls_seen_ = kind == pc98::WaitKind::KeyPoll ? 1 : 0;
+            pending_ = Pending::Polls;
+            return;
+        case Step::Kind::Shot:
+        case Step::Kind::Page:
+        case Step::Kind::Text:
+            break;
     }
 }
 
@@ -296,19 +299,19 @@ void ScriptPlayer::write_output(const Step& step) {
     // A failed output ends the program; nothing after it is carried out.
     failed_ = true;
     switch (step.kind) {
-    case Step::Kind::Shot:
-        outputs.shot(*machine_, step.path);
-        break;
-    case Step::Kind::Page:
-        outputs.page(*machine_, step.page, step.path);
-        break;
-    case Step::Kind::Text:
-        outputs.text(*machine_, step.path);
-        break;
-    case Step::Kind::Key:
-    case Step::Kind::Mouse:
-    case Step::Kind::Polls:
-        break;
+        case Step::Kind::Shot:
+            outputs.shot(*machine_, step.path);
+            break;
+        case Step::Kind::Page:
+            outputs.page(*machine_, step.page, step.path);
+            break;
+        case Step::Kind::Text:
+            outputs.text(*machine_, step.path);
+            break;
+        case Step::Kind::Key:
+        case Step::Kind::Mouse:
+        case Step::Kind::Polls:
+            break;
     }
     failed_ = false;
 }
@@ -388,26 +391,30 @@ int ScriptPlayer::finish(int status) {
 HeadlessHost::HeadlessHost(Script script, ScriptOutputs* outputs)
     : player_(std::move(script), outputs) {}
 
-void HeadlessHost::attach(pc98::Machine& machine) { player_.attach(machine); }
+void HeadlessHost::attach(pc98::Machine& machine) {
+    player_.attach(machine);
+}
 
 void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
     switch (player_.advance(kind, idle)) {
-    case PlayerState::Busy:
-        return;
-    case PlayerState::UsedUp:
-        if (kind == pc98::WaitKind::KeyRead || idle) {
-            std::fprintf(stderr, "zepha: script ended while the program waits for input\n");
+        case PlayerState::Busy:
+            return;
+        case PlayerState::UsedUp:
+            if (kind == pc98::WaitKind::KeyRead || idle) {
+                std::fprintf(stderr, "zepha: script ended while the program waits for input\n");
+                throw pc98::ProgramExit{kStatusScriptUsedUp};
+            }
+            return;
+        case PlayerState::Stalled:
+            std::fprintf(stderr, "zepha: the program waits without taking the input of %s:%d\n",
+                         player_.name().c_str(), player_.current_line());
             throw pc98::ProgramExit{kStatusScriptUsedUp};
-        }
-        return;
-    case PlayerState::Stalled:
-        std::fprintf(stderr, "zepha: the program waits without taking the input of %s:%d\n",
-                     player_.name().c_str(), player_.current_line());
-        throw pc98::ProgramExit{kStatusScriptUsedUp};
     }
 }
 
-int HeadlessHost::on_program_end(int status) { return player_.finish(status); }
+int HeadlessHost::on_program_end(int status) {
+    return player_.finish(status);
+}
 
 int run_headless(const Options& options, ProgramEntry entry) {
     ScriptParse parse = load_script(options.script.value_or("-"));

@@ -90,7 +90,7 @@ private:
 
     Pending pending_ = Pending::Nothing;
     int pending_line_ = 0;
-    std::uint64_t key_target_ = 0;      // Keyboard::taken() once the key was read
+    std::uint64_t key_target_ = 0;  // Keyboard::taken() once the key was read
     std::uint64_t queries_at_delivery_ = 0;
     long polls_wanted_ = 0;
     long polls_seen_ = 0;

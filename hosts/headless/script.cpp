@@ -22,7 +22,9 @@ struct LineError {
     std::string reason;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::vector<std::string_view> split_words(std::string_view text) {
     std::vector<std::string_view> words;
@@ -124,11 +126,9 @@ struct KeyName {
     int code;
 };
 constexpr KeyName kKeyNames[] = {
-    {"enter", pc98::keys::kReturn}, {"space", pc98::keys::kSpace},
-    {"esc", pc98::keys::kEscape},   {"bs", pc98::keys::kBackspace},
-    {"tab", pc98::keys::kTab},      {"up", pc98::keys::kUp},
-    {"down", pc98::keys::kDown},    {"left", pc98::keys::kLeft},
-    {"right", pc98::keys::kRight},
+    {"enter", pc98::keys::kReturn}, {"space", pc98::keys::kSpace}, {"esc", pc98::keys::kEscape},
+    {"bs", pc98::keys::kBackspace}, {"tab", pc98::keys::kTab},     {"up", pc98::keys::kUp},
+    {"down", pc98::keys::kDown},    {"left", pc98::keys::kLeft},   {"right", pc98::keys::kRight},
 };
 
 std::uint8_t parse_key(std::string_view word) {
@@ -141,7 +141,8 @@ std::uint8_t parse_key(std::string_view word) {
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
         long value = 0;
         std::string_view digits = word.substr(2);
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
         if (error == std::errc() && end == digits.data() + digits.size()) {
             code = value;
         }
@@ -222,7 +223,8 @@ ScriptAction parse_line(std::string_view line) {
                                 std::string(words[1]) + "'"};
             }
         }
-        return ChangeButton{button, command == "down" ? ButtonAction::Press : ButtonAction::Release};
+        return ChangeButton{button,
+                            command == "down" ? ButtonAction::Press : ButtonAction::Release};
     }
     if (command == "polls") {
         expect_count(words, 2, "N");

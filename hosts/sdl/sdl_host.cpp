@@ -27,9 +27,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kBlinkInterval = 500ms;
-constexpr auto kFrameInterval = 16ms;     // about sixty presents a second
-constexpr auto kPumpInterval = 2ms;       // how often a drawing program looks at events
-constexpr auto kMostBehind = 100ms;       // pacing never races to catch up more than this
+constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
+constexpr auto kPumpInterval = 2ms;    // how often a drawing program looks at events
+constexpr auto kMostBehind = 100ms;    // pacing never races to catch up more than this
 constexpr int kBellFrequencyHz = 2000;
 constexpr int kBellDurationMs = 80;
 constexpr int kAudioRateHz = 48000;
@@ -37,25 +37,25 @@ constexpr int kAudioRateHz = 48000;
 // The machine's key code for a key that is not a printable character, or nothing.
 std::optional<int> special_key_code(SDL_Keycode key) {
     switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return pc98::keys::kReturn;
-    case SDLK_ESCAPE:
-        return pc98::keys::kEscape;
-    case SDLK_BACKSPACE:
-        return pc98::keys::kBackspace;
-    case SDLK_TAB:
-        return pc98::keys::kTab;
-    case SDLK_UP:
-        return pc98::keys::kUp;
-    case SDLK_DOWN:
-        return pc98::keys::kDown;
-    case SDLK_LEFT:
-        return pc98::keys::kLeft;
-    case SDLK_RIGHT:
-        return pc98::keys::kRight;
-    default:
-        return std::nullopt;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return pc98::keys::kReturn;
+        case SDLK_ESCAPE:
+            return pc98::keys::kEscape;
+        case SDLK_BACKSPACE:
+            return pc98::keys::kBackspace;
+        case SDLK_TAB:
+            return pc98::keys::kTab;
+        case SDLK_UP:
+            return pc98::keys::kUp;
+        case SDLK_DOWN:
+            return pc98::keys::kDown;
+        case SDLK_LEFT:
+            return pc98::keys::kLeft;
+        case SDLK_RIGHT:
+            return pc98::keys::kRight;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -202,8 +202,8 @@ void SdlHost::open_audio() {
     const int half_period = kAudioRateHz / (2 * kBellFrequencyHz);
     bell_samples_.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        double envelope = std::min({1.0, static_cast<double>(i) / fade,
-                                    static_cast<double>(count - 1 - i) / fade});
+        double envelope = std::min(
+            {1.0, static_cast<double>(i) / fade, static_cast<double>(count - 1 - i) / fade});
         double level = (i / half_period) % 2 == 0 ? 1.0 : -1.0;
         bell_samples_[static_cast<std::size_t>(i)] =
             static_cast<std::int16_t>(std::lround(level * envelope * 6000.0));
@@ -241,8 +241,8 @@ SdlHost::Shown SdlHost::current_view(Clock::time_point now) const {
         view.pointer_y = mouse.y();
     }
     // A hidden text cursor does not blink, so its phase changes nothing on the screen.
-    view.cursor = machine_->console().cursor_visible() ? cursor_phase(now)
-                                                       : pc98::CursorPhase::Hidden;
+    view.cursor =
+        machine_->console().cursor_visible() ? cursor_phase(now) : pc98::CursorPhase::Hidden;
     return view;
 }
 
@@ -270,56 +270,56 @@ void SdlHost::toggle_fullscreen() {
 
 void SdlHost::handle_event(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        throw pc98::ProgramExit{kStatusProgramEnd};
-    case SDL_KEYDOWN: {
-        SDL_Keycode key = event.key.keysym.sym;
-        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
-            if (event.key.repeat == 0) {
-                toggle_fullscreen();
+        case SDL_QUIT:
+            throw pc98::ProgramExit{kStatusProgramEnd};
+        case SDL_KEYDOWN: {
+            SDL_Keycode key = event.key.keysym.sym;
+            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                if (event.key.repeat == 0) {
+                    toggle_fullscreen();
+                }
+                return;
+            }
+            // Printable keys come as text input, with the layout and Shift applied; the rest
+            // arrive here, so each key reaches the machine exactly once.
+            if (auto code = special_key_code(key)) {
+                machine_->keyboard().press(*code);
             }
             return;
         }
-        // Printable keys come as text input, with the layout and Shift applied; the rest
-        // arrive here, so each key reaches the machine exactly once.
-        if (auto code = special_key_code(key)) {
-            machine_->keyboard().press(*code);
-        }
-        return;
-    }
-    case SDL_TEXTINPUT:
-        for (const char* c = event.text.text; *c != '\0'; ++c) {
-            auto byte = static_cast<unsigned char>(*c);
-            if (byte >= 0x20 && byte <= 0x7E) {
-                machine_->keyboard().press(byte);
+        case SDL_TEXTINPUT:
+            for (const char* c = event.text.text; *c != '\0'; ++c) {
+                auto byte = static_cast<unsigned char>(*c);
+                if (byte >= 0x20 && byte <= 0x7E) {
+                    machine_->keyboard().press(byte);
+                }
             }
+            return;
+        case SDL_MOUSEMOTION:
+            machine_->mouse().move_to(std::clamp(event.motion.x, 0, pc98::kFrameWidth - 1),
+                                      std::clamp(event.motion.y, 0, pc98::kFrameHeight - 1));
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            machine_->mouse().move_to(std::clamp(event.button.x, 0, pc98::kFrameWidth - 1),
+                                      std::clamp(event.button.y, 0, pc98::kFrameHeight - 1));
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                machine_->mouse().set_button(pc98::MouseButton::Left, down);
+            } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                machine_->mouse().set_button(pc98::MouseButton::Right, down);
+            }
+            return;
         }
-        return;
-    case SDL_MOUSEMOTION:
-        machine_->mouse().move_to(std::clamp(event.motion.x, 0, pc98::kFrameWidth - 1),
-                                  std::clamp(event.motion.y, 0, pc98::kFrameHeight - 1));
-        return;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        machine_->mouse().move_to(std::clamp(event.button.x, 0, pc98::kFrameWidth - 1),
-                                  std::clamp(event.button.y, 0, pc98::kFrameHeight - 1));
-        bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (event.button.button == SDL_BUTTON_LEFT) {
-            machine_->mouse().set_button(pc98::MouseButton::Left, down);
-        } else if (event.button.button == SDL_BUTTON_RIGHT) {
-            machine_->mouse().set_button(pc98::MouseButton::Right, down);
-        }
-        return;
-    }
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            must_present_ = true;
-        }
-        return;
-    default:
-        return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                must_present_ = true;
+            }
+            return;
+        default:
+            return;
     }
 }
 
@@ -359,19 +359,19 @@ void SdlHost::play_script(pc98::WaitKind kind, bool idle, bool& script_busy) {
         return;
     }
     switch (player_->advance(kind, idle)) {
-    case PlayerState::Busy:
-        script_busy = true;
-        return;
-    case PlayerState::UsedUp:
-        // The user takes over from here.
-        return;
-    case PlayerState::Stalled:
-        std::fprintf(stderr,
-                     "zepha: the program waits without taking the input of %s:%d; the rest of "
-                     "the script is dropped\n",
-                     player_->name().c_str(), player_->current_line());
-        player_.reset();
-        return;
+        case PlayerState::Busy:
+            script_busy = true;
+            return;
+        case PlayerState::UsedUp:
+            // The user takes over from here.
+            return;
+        case PlayerState::Stalled:
+            std::fprintf(stderr,
+                         "zepha: the program waits without taking the input of %s:%d; the rest of "
+                         "the script is dropped\n",
+                         player_->name().c_str(), player_->current_line());
+            player_.reset();
+            return;
     }
 }
 
@@ -386,7 +386,8 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     play_script(kind, idle, script_busy);
 
     if (!waiting) {
-        if (now - last_present_ >= kFrameInterval && (must_present_ || current_view(now) != shown_)) {
+        if (now - last_present_ >= kFrameInterval &&
+            (must_present_ || current_view(now) != shown_)) {
             present(now);
         }
         // A keyboard poll after drawing is one collision of a run: it waits for its slot.
@@ -436,7 +437,9 @@ void SdlHost::on_bell() {
     }
 }
 
-int SdlHost::on_program_end(int status) { return player_ ? player_->finish(status) : status; }
+int SdlHost::on_program_end(int status) {
+    return player_ ? player_->finish(status) : status;
+}
 
 }  // namespace
 

@@ -58,8 +58,7 @@ pid_t spawn(const std::vector<std::string>& arguments, const SpawnOptions& optio
     for (char** entry = environ; *entry != nullptr; ++entry) {
         environment.emplace_back(*entry);
     }
-    environment.insert(environment.end(), options.environment.begin(),
-                       options.environment.end());
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -191,12 +190,11 @@ std::optional<Screen> read_framebuffer(const std::filesystem::path& file) {
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const unsigned char* p = &data[offset + y * bytes_per_line + x * 4];
-            std::uint32_t value =
-                byte_order == 0
-                    ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
-                          (std::uint32_t{p[1]} << 8) | p[0]
-                    : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                          (std::uint32_t{p[2]} << 8) | p[3];
+            std::uint32_t value = byte_order == 0
+                                      ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
+                                            (std::uint32_t{p[1]} << 8) | p[0]
+                                      : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                            (std::uint32_t{p[2]} << 8) | p[3];
             screen.pixels[std::size_t{y} * width + x] = value & 0xFFFFFF;
         }
     }

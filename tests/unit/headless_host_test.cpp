@@ -267,8 +267,8 @@ constexpr std::uint32_t kGreen = 0x00CC00;  // levels (0, 12, 0)
 
 TEST_F(HeadlessHostTest, ShotWhileBlockedInGetchShowsWhatWasDrawnBeforeIt) {
     RecordingOutputs outputs;
-    RunResult result = run("shot before.png\nkey 65\nshot after.png\n", draw_wait_draw_wait,
-                           &outputs);
+    RunResult result =
+        run("shot before.png\nkey 65\nshot after.png\n", draw_wait_draw_wait, &outputs);
     ASSERT_EQ(outputs.outputs.size(), 2u);
     const auto& before = outputs.outputs[0].frame;
     expect_pixel(before, 10, 100, kRed);

@@ -108,9 +108,9 @@ TEST(ScriptParser, KeyNumbersAndNames) {
         std::uint8_t code;
     };
     const Case cases[] = {
-        {"28", 0x1C},   {"0x1c", 0x1C}, {"0X1C", 0x1C}, {"0", 0},         {"255", 255},
-        {"enter", 28},  {"space", 32},  {"esc", 27},    {"bs", 8},        {"tab", 9},
-        {"up", 0x0B},   {"down", 0x0A}, {"left", 0x08}, {"right", 0x0C},  {"ENTER", 28},
+        {"28", 0x1C},  {"0x1c", 0x1C}, {"0X1C", 0x1C}, {"0", 0},        {"255", 255},
+        {"enter", 28}, {"space", 32},  {"esc", 27},    {"bs", 8},       {"tab", 9},
+        {"up", 0x0B},  {"down", 0x0A}, {"left", 0x08}, {"right", 0x0C}, {"ENTER", 28},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
