@@ -3,6 +3,7 @@
 #include "collision_model.h"
 #include "program.h"
 #include "run_displays.h"
+#include "run_observer.h"
 
 #ifndef ZEPHA_VERSION
 #define ZEPHA_VERSION "1.0.0"
@@ -11,6 +12,8 @@
 namespace zepha {
 
 namespace {
+
+RunObserver* run_observer = nullptr;
 
 struct KeyChoice {
     int key;
@@ -114,6 +117,8 @@ EndAnswer end_question() {
 
 }  // namespace
 
+void set_run_observer(RunObserver* observer) { run_observer = observer; }
+
 void program_main() {
     static const char* const title[10] = {
         SJIS("プログラム マネージャ - ［ Zepha  Ver.1.0 ］"),
@@ -179,11 +184,17 @@ void program_main() {
         no = 550.0;
     }
     box = 0;
+    if (run_observer != nullptr) {
+        run_observer->on_run_start(m, ch, no);
+    }
     model_setup(m);
     setcolor(4);
 
     for (double i = 1.0; i <= no; i = i + 1.0) {
         collide(m);
+        if (run_observer != nullptr) {
+            run_observer->on_collision(i, m);
+        }
         run_displays(m, i, mode);
         if (kbhit()) {
             int key = getch();

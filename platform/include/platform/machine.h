@@ -63,8 +63,10 @@ public:
     // Blocks (through the host) until a key is in the keyboard buffer, then takes it.
     int read_key();
 
-    // The C library's generator state (rand/srand).
+    // The C library's generator state (rand/srand), and the seed srand last took.
     std::uint32_t& rand_state() { return rand_state_; }
+    void note_seed(unsigned seed) { seed_ = seed; }
+    std::optional<unsigned> seed() const { return seed_; }
 
     // Allocation for the program, released with the machine if the program does not.
     void* allocate(std::size_t bytes);
@@ -79,6 +81,7 @@ private:
     MouseService mouse_;
     PortBus ports_;
     std::uint32_t rand_state_ = 1;
+    std::optional<unsigned> seed_;
     std::uint64_t last_seen_[3] = {~0ull, ~0ull, ~0ull};
     struct Block;
     Block* blocks_ = nullptr;
