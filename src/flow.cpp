@@ -5,9 +5,6 @@
 #include "run_displays.h"
 #include "run_observer.h"
 
-#ifndef ZEPHA_VERSION
-#define ZEPHA_VERSION "1.0.0"
-#endif
 
 namespace zepha {
 

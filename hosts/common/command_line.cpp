@@ -6,9 +6,6 @@
 #include <limits>
 #include <vector>
 
-#ifndef ZEPHA_VERSION
-#define ZEPHA_VERSION "1.0.0"
-#endif
 
 namespace zepha::hosts {
 

@@ -96,7 +96,8 @@ private:
     enum class WaitEnd { AtDeadline, AtFirstEvent };
     void wait_events_until(Clock::time_point deadline, WaitEnd end);
     void toggle_fullscreen();
-    void play_script(pc98::WaitKind kind, bool idle, bool& script_busy);
+    // Returns true while the script still has input for the program to take.
+    bool play_script(pc98::WaitKind kind, bool idle);
 
     Options options_;
     std::optional<ScriptPlayer> player_;
@@ -106,6 +107,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
+    bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
     std::vector<std::int16_t> bell_samples_;
 
@@ -127,6 +129,15 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError{SDL_GetError()};
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+    // is a window that did not open, unless the user asked for that driver by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        (requested == nullptr || SDL_strcasecmp(requested, driver) != 0)) {
+        throw WindowError{"no display to show it on (use --headless --script FILE without one)"};
     }
     int scale = options.scale;
     if (scale == 0) {
@@ -163,7 +174,6 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
         throw WindowError{SDL_GetError()};
     }
     SDL_StartTextInput();
-    open_audio();
 }
 
 SdlHost::~SdlHost() {
@@ -183,7 +193,9 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::open_audio() {
-    // Without a sound device the bell is silent; that is no reason to refuse the window.
+    // Sound opens at the first bell, so a program that never rings never touches the sound
+    // system. Without a device the bell is silent; that is no reason to refuse the window.
+    audio_tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }
@@ -353,26 +365,25 @@ void SdlHost::wait_events_until(Clock::time_point deadline, WaitEnd end) {
     }
 }
 
-void SdlHost::play_script(pc98::WaitKind kind, bool idle, bool& script_busy) {
-    script_busy = false;
+bool SdlHost::play_script(pc98::WaitKind kind, bool idle) {
     if (!player_) {
-        return;
+        return false;
     }
     switch (player_->advance(kind, idle)) {
         case PlayerState::Busy:
-            script_busy = true;
-            return;
+            return true;
         case PlayerState::UsedUp:
             // The user takes over from here.
-            return;
+            return false;
         case PlayerState::Stalled:
             std::fprintf(stderr,
                          "zepha: the program waits without taking the input of %s:%d; the rest of "
                          "the script is dropped\n",
                          player_->name().c_str(), player_->current_line());
             player_.reset();
-            return;
+            return false;
     }
+    return false;
 }
 
 void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
@@ -382,8 +393,7 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     if (waiting || now - last_pump_ >= kPumpInterval) {
         events = pump_events();
     }
-    bool script_busy = false;
-    play_script(kind, idle, script_busy);
+    const bool script_busy = play_script(kind, idle);
 
     if (!waiting) {
         if (now - last_present_ >= kFrameInterval &&
@@ -427,6 +437,9 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
 }
 
 void SdlHost::on_bell() {
+    if (!audio_tried_) {
+        open_audio();
+    }
     if (audio_ == 0 || bell_samples_.empty()) {
         return;
     }

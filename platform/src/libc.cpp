@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,13 @@ class FixedText {
 public:
     FixedText(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
 
+    void put(char byte) {
+        if (size_ == capacity_) {
+            full_ = true;
+            return;
+        }
+        data_[size_++] = byte;
+    }
     void append(const char* text, std::size_t length) {
         if (length > capacity_ - size_) {
             full_ = true;
@@ -43,11 +51,11 @@ public:
     // `text` in a field of `width` columns, right-aligned unless `left`.
     void field(const char* text, std::size_t length, std::size_t width, bool left) {
         const std::size_t padding = width > length ? width - length : 0;
-        if (!left) {
+        if (!left && padding > 0) {
             pad(padding);
         }
         append(text, length);
-        if (left) {
+        if (left && padding > 0) {
             pad(padding);
         }
     }
@@ -61,10 +69,8 @@ private:
     bool full_ = false;
 };
 
-constexpr int kMostPrecision = 64;
-
-// Reads a run of decimal digits; nothing when the number would not fit a field this formatter
-// takes on.
+// Reads a run of decimal digits; nothing when the number is larger than any field this
+// formatter takes on.
 std::optional<int> read_count(const char*& at) {
     int value = 0;
     while (*at >= '0' && *at <= '9') {
@@ -77,6 +83,75 @@ std::optional<int> read_count(const char*& at) {
     return value;
 }
 
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kMostPlacesExact = 15;
+constexpr std::uint64_t kPowersOfTen[kMostPlacesExact + 1] = {
+    1ull,           10ull,           100ull,           1000ull,
+    10000ull,       100000ull,       1000000ull,       10000000ull,
+    100000000ull,   1000000000ull,   10000000000ull,   100000000000ull,
+    1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
+};
+
+// The digits of a finite `value` to `places` decimals, rounded exactly as the C library rounds
+// them (the value's exact binary expansion, ties to even), when the scaled value fits 64 bits;
+// nothing otherwise. A double is m * 2^e with m below 2^53, so m * 10^places fits 128 bits.
+std::optional<std::size_t> fixed_digits(double value, int places, char* out) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int exponent_field = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = 0;
+    if (exponent_field == 0) {
+        exponent = -1074;  // subnormal (or zero)
+    } else {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = exponent_field - 1075;
+    }
+    const Wide scaled = Wide{mantissa} * kPowersOfTen[places];
+    Wide units = 0;
+    if (exponent >= 0) {
+        if (exponent > 10 || (scaled >> (64 - exponent)) != 0) {
+            return std::nullopt;
+        }
+        units = scaled << exponent;
+    } else if (exponent > -128) {
+        const int shift = -exponent;
+        units = scaled >> shift;
+        const Wide remainder = scaled & ((Wide{1} << shift) - 1);
+        const Wide half = Wide{1} << (shift - 1);
+        if (remainder > half || (remainder == half && (units & 1) != 0)) {
+            ++units;
+        }
+    }
+    // Otherwise the value is below 2^-25 of a unit of the last place and rounds to zero.
+    if ((units >> 64) != 0) {
+        return std::nullopt;
+    }
+    const auto whole_units = static_cast<std::uint64_t>(units);
+    const std::uint64_t whole = whole_units / kPowersOfTen[places];
+    std::uint64_t fraction = whole_units % kPowersOfTen[places];
+    char* at = out;
+    if (negative) {
+        *at++ = '-';
+    }
+    at = std::to_chars(at, at + 20, whole).ptr;
+    if (places > 0) {
+        *at++ = '.';
+        for (int i = places - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        at += places;
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
+constexpr int kMostPlaces = 64;
+// Room for the widest fixed text of a double: 309 digits, sign, point and the places.
+constexpr std::size_t kDigitRoom = 320 + kMostPlaces;
+
 // Formats the conversions the program's texts are made of (%s, %c, %d and %i with l or ll,
 // %f and %lf, %%), with the '-' flag, a width and a precision, given or by '*'. Text written
 // for every collision thus costs no trip through the C library's stream machinery. Anything
@@ -86,18 +161,16 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
                                          std::va_list args) {
     FixedText out(data, capacity);
     const char* at = format;
-    while (*at != '\0') {
-        const char* literal = at;
+    for (;;) {
         while (*at != '\0' && *at != '%') {
-            ++at;
+            out.put(*at++);
         }
-        out.append(literal, static_cast<std::size_t>(at - literal));
         if (*at == '\0') {
             break;
         }
         ++at;
         if (*at == '%') {
-            out.append("%", 1);
+            out.put('%');
             ++at;
             continue;
         }
@@ -106,8 +179,16 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
             left = true;
             ++at;
         }
-        if (std::strchr("0+ #'", *at) != nullptr) {
-            return std::nullopt;  // a flag other than '-', or the end of the format
+        switch (*at) {
+            case '0':
+            case '+':
+            case ' ':
+            case '#':
+            case '\'':
+            case '\0':
+                return std::nullopt;  // a flag other than '-', or the end of the format
+            default:
+                break;
         }
         std::optional<int> width = 0;
         if (*at == '*') {
@@ -144,16 +225,16 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
             ++at;
         }
         const auto field_width = static_cast<std::size_t>(*width);
-        char digits[kMostPrecision + 320];
+        char digits[kDigitRoom];
         switch (*at) {
             case 'd':
             case 'i': {
                 if (precision) {
                     return std::nullopt;
                 }
-                long long value = longs == 0   ? va_arg(args, int)
-                                  : longs == 1 ? va_arg(args, long)
-                                               : va_arg(args, long long);
+                const long long value = longs == 0   ? va_arg(args, int)
+                                        : longs == 1 ? va_arg(args, long)
+                                                     : va_arg(args, long long);
                 const auto result = std::to_chars(digits, digits + sizeof digits, value);
                 out.field(digits, static_cast<std::size_t>(result.ptr - digits), field_width,
                           left);
@@ -165,16 +246,22 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
                 }
                 const double value = va_arg(args, double);
                 const int places = precision.value_or(6);
-                if (!std::isfinite(value) || places > kMostPrecision) {
+                if (!std::isfinite(value) || places > kMostPlaces) {
                     return std::nullopt;
                 }
-                const auto result = std::to_chars(digits, digits + sizeof digits, value,
-                                                  std::chars_format::fixed, places);
-                if (result.ec != std::errc{}) {
-                    return std::nullopt;
+                std::optional<std::size_t> length;
+                if (places <= kMostPlacesExact) {
+                    length = fixed_digits(value, places, digits);
                 }
-                out.field(digits, static_cast<std::size_t>(result.ptr - digits), field_width,
-                          left);
+                if (!length) {
+                    const auto result = std::to_chars(digits, digits + sizeof digits, value,
+                                                      std::chars_format::fixed, places);
+                    if (result.ec != std::errc{}) {
+                        return std::nullopt;
+                    }
+                    length = static_cast<std::size_t>(result.ptr - digits);
+                }
+                out.field(digits, *length, field_width, left);
                 break;
             }
             case 's': {
@@ -217,17 +304,9 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
     return out.size();
 }
 
+// The C library's formatting, for what format_common leaves to it.
 int write_formatted(const char* format, std::va_list args) {
     char text[512];
-    std::va_list common;
-    va_copy(common, args);
-    const std::optional<std::size_t> common_length =
-        format_common(text, sizeof text, format, common);
-    va_end(common);
-    if (common_length) {
-        console().write(text, *common_length);
-        return static_cast<int>(*common_length);
-    }
     std::va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(text, sizeof text, format, copy);
@@ -247,7 +326,18 @@ int write_formatted(const char* format, std::va_list args) {
 }  // namespace
 
 int printf(const char* format, ...) {
+    // The arguments are walked afresh for the C library when format_common gives up, rather
+    // than copied beforehand: a copy of the argument list costs more than the common case.
+    char text[512];
     std::va_list args;
+    va_start(args, format);
+    const std::optional<std::size_t> common_length =
+        format_common(text, sizeof text, format, args);
+    va_end(args);
+    if (common_length) {
+        console().write(text, *common_length);
+        return static_cast<int>(*common_length);
+    }
     va_start(args, format);
     int length = write_formatted(format, args);
     va_end(args);
@@ -291,7 +381,11 @@ int rand() {
     return static_cast<int>((next / 65536u) % 32768u);
 }
 
-void srand(unsigned seed) { Machine::current().rand_state() = seed; }
+void srand(unsigned seed) {
+    Machine& machine = Machine::current();
+    machine.rand_state() = seed;
+    machine.note_seed(seed);
+}
 
 long time(long* out) {
     const auto& clock = Machine::current().options().clock_seconds;

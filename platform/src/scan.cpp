@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace pc98 {
 
@@ -261,17 +262,19 @@ int scan_format(ScanSource& source, const char* format, std::va_list arguments) 
             case 'c': {
                 const std::size_t count = width == 0 ? 1 : width;
                 char* out = suppress ? nullptr : va_arg(arguments, char*);
+                // The characters are stored only once all of them arrived: a read that runs out
+                // of input part way stores nothing, as its count says.
+                std::string characters;
                 for (std::size_t i = 0; i < count; ++i) {
                     const int byte = look(source);
                     if (byte == EOF) {
                         return input_failure();
                     }
                     source.take();
-                    if (out != nullptr) {
-                        out[i] = static_cast<char>(byte);
-                    }
+                    characters += static_cast<char>(byte);
                 }
-                if (!suppress) {
+                if (out != nullptr) {
+                    std::memcpy(out, characters.data(), characters.size());
                     ++stored;
                 }
                 break;

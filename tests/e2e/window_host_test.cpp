@@ -395,4 +395,15 @@ TEST_F(WindowHostTest, UsedUpScriptLeavesTheWindowToTheUser) {
     zepha_ = -1;
 }
 
+TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {
+    start_zepha({"--no-mouse", "--scale", "1"});
+    std::string id = window_id();
+    ASSERT_FALSE(id.empty());
+    // SDL turns a termination request into the same quit event that closing the window sends
+    // (there is no window manager here to close it).
+    ASSERT_EQ(::kill(zepha_, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+}
+
 }  // namespace

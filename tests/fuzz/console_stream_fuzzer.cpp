@@ -1,6 +1,7 @@
 // The console's byte stream: however the program's bytes are split into writes (half escape
 // sequences, a Shift-JIS lead byte alone at the end of a write), the plane ends up the same, the
 // cursor never leaves the 80 x 25 plane and no double-byte character is ever left half drawn.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

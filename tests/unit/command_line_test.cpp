@@ -128,15 +128,17 @@ std::string slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the zepha binary through the shell, bounded in time, standard input from `input`.
-Process run_zepha(const std::string& arguments, const std::string& input = "") {
+// Runs the zepha binary through the shell, bounded in time, standard input from `input`;
+// `prefix` goes before the command (an environment for it).
+Process run_zepha(const std::string& arguments, const std::string& input = "",
+                  const std::string& prefix = "") {
     auto dir = std::filesystem::temp_directory_path() /
                ("command_line_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in") << input;
-    std::string command = "timeout 10 '" + std::string(ZEPHA_BINARY) + "' " + arguments + " <'" +
-                          (dir / "in").string() + "' >'" + (dir / "out").string() + "' 2>'" +
-                          (dir / "err").string() + "'";
+    std::string command = prefix + "timeout 10 '" + std::string(ZEPHA_BINARY) + "' " + arguments +
+                          " <'" + (dir / "in").string() + "' >'" + (dir / "out").string() +
+                          "' 2>'" + (dir / "err").string() + "'";
     int raw = std::system(command.c_str());
     Process process{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
     std::filesystem::remove_all(dir);
@@ -177,6 +179,14 @@ TEST_F(Binary, MalformedScriptIsRefusedBeforeTheProgramStarts) {
     EXPECT_EQ(process.err, "-:2: move needs X Y\n");
     // Nothing reached the text plane: the program never ran.
     EXPECT_TRUE(process.out.empty()) << process.out;
+}
+
+TEST_F(Binary, WindowThatCannotOpenEndsWithStatus2AndOneLine) {
+    Process process =
+        run_zepha("--no-mouse", "", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ");
+    EXPECT_EQ(process.status, 2);
+    EXPECT_TRUE(process.err.starts_with("zepha: ")) << process.err;
+    EXPECT_EQ(std::count(process.err.begin(), process.err.end(), '\n'), 1) << process.err;
 }
 
 TEST_F(Binary, HelpAndVersionGoToStandardOutput) {

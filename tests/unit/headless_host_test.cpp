@@ -146,6 +146,19 @@ void count_polls_drawing() {
     pc98::exit(1);
 }
 
+// Like a run's pause: once the left button is seen held, only the mouse is polled until it is
+// let go.
+void pause_while_held() {
+    for (;;) {
+        pc98::kbhit();
+        if (query_mouse().ax != 0) {
+            while (query_mouse().ax != 0) {
+            }
+            pc98::exit(1);
+        }
+    }
+}
+
 // A run of fifty drawn collisions, then a blocking read.
 void run_then_wait() {
     open_graphics();
@@ -339,6 +352,21 @@ TEST_F(HeadlessHostTest, PollsLetTheProgramPollBeforeTheNextInput) {
         EXPECT_EQ(result.status, 1) << result.errors;
         EXPECT_EQ(observed.polls_before_key, c.polls);
         EXPECT_EQ(observed.keys, std::vector<int>{32});
+    }
+}
+
+TEST_F(HeadlessHostTest, PollsEndWhenTheProgramStopsPollingTheKeyboard) {
+    struct Case {
+        const char* name;
+        const char* script;
+        ProgramEntry program;
+    };
+    const Case cases[] = {{"blocking read", "polls 1000\nkey 32\n", say_bye_after_key},
+                          {"mouse-only loop", "down\npolls 1000\nup\n", pause_while_held}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult result = run(c.script, c.program);
+        EXPECT_EQ(result.status, 1) << result.errors;
     }
 }
 

@@ -427,6 +427,25 @@ TEST(ScanFormat, DirectivesOfTheFormat) {
     }
 }
 
+// A character conversion cut short by the end of input stores nothing, so the count a read
+// answers always says how many of its variables hold what was read.
+TEST(ScanFormat, CharactersCutShortAreNotStored) {
+    {
+        PieceSource input({"ab"});
+        char four[4] = {'-', '-', '-', '-'};
+        EXPECT_EQ(pc98::scan(input, "%4c", four), EOF);
+        EXPECT_EQ(std::string(four, 4), "----");
+    }
+    {
+        PieceSource input({"7ab"});
+        int number = 0;
+        char four[4] = {'-', '-', '-', '-'};
+        EXPECT_EQ(pc98::scan(input, "%d%4c", &number, four), 1);
+        EXPECT_EQ(number, 7);
+        EXPECT_EQ(std::string(four, 4), "----");
+    }
+}
+
 TEST(ScanFormat, WaitsOnlyWhenNothingIsPending) {
     PieceSource input({"\n", "  \n", "4 ", "5\n"});
     int value = 0;
