@@ -37,14 +37,12 @@ SANITIZE_BUILD ?= build-asan
 SANITIZE_CXX ?= clang++-14
 SANITIZE_OPTIONS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
-# The window test opens an X display; the X and SDL libraries it loads are not ours to judge.
-SANITIZE_EXCLUDE ?= window_host
 
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DZEPHA_SANITIZE=ON $(CMAKE_FLAGS)
 	$(SANITIZE_OPTIONS) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_EXCLUDE)'
+	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets (tests/fuzz/), built with Clang in their own folder. `make test` gives each
 # a few seconds on its committed corpus; `make fuzz` gives each FUZZ_SECONDS.
