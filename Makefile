@@ -55,3 +55,30 @@ test-fuzz: deps
 
 fuzz: deps
 	@FUZZ_CXX=$(FUZZ_CXX) tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# The web page (hosts/web): Debian's emscripten builds the same platform and program into a
+# static site in $(WEB_BUILD)/site; `make serve` shows it on this machine only, at
+# http://127.0.0.1:$(PORT)/ (add ?seed=N to repeat a run).
+.PHONY: web serve
+WEB_BUILD ?= build-web
+PORT ?= 8000
+
+web: deps
+	@JOBS=$(JOBS) tools/build-web.sh $(WEB_BUILD)
+
+serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(PORT)
+
+# Benchmarks (bench/): Release with -O2 in their own folder, every benchmark repeated five times
+# in random interleaving, medians on the screen and the whole run in $(BENCH_BUILD)/bench.json.
+.PHONY: bench
+BENCH_BUILD ?= build-bench
+BENCH_REPETITIONS ?= 5
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZEPHA_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zepha_bench
+	$(BENCH_BUILD)/bench/zepha_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
+		--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
+	python3 tools/bench_summary.py $(BENCH_BUILD)/bench.json

@@ -1,8 +1,11 @@
 // The zepha executable: the command line chooses the host, the program runs on it, and its end
-// becomes the exit status.
+// becomes the exit status; `zepha ensemble ...` runs the ensemble lab instead.
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "common/command_line.h"
+#include "ensemble/ensemble_command.h"
 #include "headless/headless_host.h"
 #include "program.h"
 #ifdef ZEPHA_HAVE_SDL
@@ -11,6 +14,11 @@
 
 int main(int argc, char** argv) {
     using namespace zepha::hosts;
+    // The ensemble lab is a command of its own: it runs the model without the program.
+    if (argc > 1 && std::string_view(argv[1]) == "ensemble") {
+        std::vector<std::string_view> arguments(argv + 2, argv + argc);
+        return zepha::ensemble::run_ensemble_command(arguments);
+    }
     CommandLine command_line = parse_command_line(argc, argv);
     switch (command_line.action) {
         case CommandLineAction::ShowHelp:

@@ -7,7 +7,10 @@ packages=(cmake make g++ clang libsdl2-dev libpng-dev libgtest-dev libgmock-dev 
           pkg-config xvfb xdotool
           # The sanitizer and fuzzing builds: Clang 14 and its run-time libraries (ASan, UBSan,
           # libFuzzer), which the compiler package itself does not pull in.
-          clang-14 libclang-rt-14-dev)
+          clang-14 libclang-rt-14-dev
+          # The web page and its browser test: Debian's emscripten (which brings the acorn its
+          # optimiser needs) and Chromium, driven by playwright-core from tests/web (npm ci).
+          emscripten chromium)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then

@@ -43,8 +43,12 @@ run_one() {
     local target=$1
     # New inputs go to the first folder, so the committed corpus is only read.
     mkdir -p "$out/corpus/$target"
+    local dictionary=()
+    if [[ -f "tests/fuzz/$target.dict" ]]; then
+        dictionary=(-dict="tests/fuzz/$target.dict")
+    fi
     "$out/fuzz_$target" -max_total_time="$seconds" -max_len=1024 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$out/findings/$target-" \
+        -print_final_stats=1 -artifact_prefix="$out/findings/$target-" "${dictionary[@]}" \
         "$out/corpus/$target" "tests/fuzz/corpus/$target" >"$out/$target.log" 2>&1
 }
 

@@ -20,6 +20,7 @@ enum class OptionName {
     Script,
     Headless,
     Trace,
+    Record,
     Help,
     Version
 };
@@ -35,6 +36,7 @@ constexpr OptionInfo kOptions[] = {
     {"--scale", OptionName::Scale, true},        {"--fullscreen", OptionName::Fullscreen, false},
     {"--no-mouse", OptionName::NoMouse, false},  {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false}, {"--trace", OptionName::Trace, true},
+    {"--record", OptionName::Record, true},
     {"--help", OptionName::Help, false},         {"--version", OptionName::Version, false},
 };
 
@@ -140,11 +142,13 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             }
             case OptionName::Script:
             case OptionName::Trace:
+            case OptionName::Record:
                 if (value->empty()) {
                     return bad_value("a file name");
                 }
-                (info->option == OptionName::Script ? options.script : options.trace) =
-                    std::string(*value);
+                (info->option == OptionName::Script  ? options.script
+                 : info->option == OptionName::Trace ? options.trace
+                                                     : options.record) = std::string(*value);
                 break;
             case OptionName::Fullscreen:
                 options.fullscreen = true;
@@ -190,7 +194,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--no-mouse]\n"
-           "             [--script FILE] [--headless] [--trace FILE] [--help] [--version]\n"
+           "             [--script FILE] [--headless] [--trace FILE] [--record FILE.csv]\n"
+           "             [--help] [--version]\n"
+           "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
            "\n"
@@ -203,6 +209,7 @@ std::string usage_text() {
            "                 user takes over when it is used up\n"
            "  --headless     no window: run the script and write its outputs (needs --script)\n"
            "  --trace FILE   write every byte sent to the text plane to FILE, raw\n"
+           "  --record FILE  write one CSV row per collision of the run to FILE, as it goes\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::string> script;  // "-" is standard input
     bool headless = false;
     std::optional<std::string> trace;
+    std::optional<std::string> record;  // one CSV row per collision of the run
 };
 
 enum class CommandLineAction {

@@ -7,21 +7,23 @@
 #include <cstring>
 #include <exception>
 
+#include "common/run_record.h"
+
 namespace zepha::hosts {
 
 namespace {
 
-// Closes the trace file however the run ends, so that every byte written reaches the disk.
-class TraceFile {
+// Closes an output file however the run ends, so that every byte written reaches the disk.
+class OutputFile {
 public:
-    explicit TraceFile(std::FILE* file) : file_(file) {}
-    ~TraceFile() {
+    explicit OutputFile(std::FILE* file) : file_(file) {}
+    ~OutputFile() {
         if (file_ != nullptr) {
             std::fclose(file_);
         }
     }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
     std::FILE* get() const { return file_; }
     // False when a write or the close failed; errno then says why.
     bool close() {
@@ -38,6 +40,37 @@ private:
     std::FILE* file_;
 };
 
+// The record's observer is the program's only while this lives.
+class InstalledObserver {
+public:
+    explicit InstalledObserver(RunObserver* observer) { set_run_observer(observer); }
+    ~InstalledObserver() { set_run_observer(nullptr); }
+    InstalledObserver(const InstalledObserver&) = delete;
+    InstalledObserver& operator=(const InstalledObserver&) = delete;
+};
+
+std::FILE* open_output(const std::optional<std::string>& path, const char* what) {
+    if (!path) {
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path->c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "zepha: cannot write %s %s: %s\n", what, path->c_str(),
+                     std::strerror(errno));
+    }
+    return file;
+}
+
+bool close_output(OutputFile& file, const std::optional<std::string>& path, const char* what) {
+    errno = 0;
+    if (file.close()) {
+        return true;
+    }
+    std::fprintf(stderr, "zepha: cannot write %s %s: %s\n", what, path->c_str(),
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return false;
+}
+
 }  // namespace
 
 pc98::MachineOptions machine_options(const Options& options) {
@@ -48,16 +81,16 @@ pc98::MachineOptions machine_options(const Options& options) {
 }
 
 int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
-    std::FILE* trace_file = nullptr;
-    if (options.trace) {
-        trace_file = std::fopen(options.trace->c_str(), "wb");
-        if (trace_file == nullptr) {
-            std::fprintf(stderr, "zepha: cannot write trace %s: %s\n", options.trace->c_str(),
-                         std::strerror(errno));
-            return kStatusUsage;
-        }
+    OutputFile trace(open_output(options.trace, "trace"));
+    if (options.trace && trace.get() == nullptr) {
+        return kStatusUsage;
     }
-    TraceFile trace(trace_file);
+    OutputFile record_file(open_output(options.record, "record"));
+    if (options.record && record_file.get() == nullptr) {
+        return kStatusUsage;
+    }
+    RunRecord record(record_file.get(), current_machine_seed);
+    InstalledObserver observer(record_file.get() != nullptr ? &record : nullptr);
 
     pc98::MachineOptions settings = machine_options(options);
     settings.trace = trace.get();
@@ -76,10 +109,9 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     } catch (const pc98::ProgramExit& end) {
         status = end.status;
     }
-    errno = 0;
-    if (!trace.close()) {
-        std::fprintf(stderr, "zepha: cannot write trace %s: %s\n", options.trace->c_str(),
-                     errno != 0 ? std::strerror(errno) : "write error");
+    const bool trace_written = close_output(trace, options.trace, "trace");
+    const bool record_written = close_output(record_file, options.record, "record");
+    if (!trace_written || !record_written) {
         return kStatusUsage;
     }
     return status;

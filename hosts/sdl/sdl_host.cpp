@@ -1,6 +1,7 @@
 // The window host. Everything it does happens inside the machine's waits: a drawing program is
 // paced and presented at most about sixty times a second, a waiting one sleeps in the event
-// queue until an event or the next blink of the text cursor.
+// queue until an event or the next blink of the text cursor, and a paused one is held inside
+// its wait, the window still alive. The machine controls (F7-F10, F12) never reach the program.
 #include "sdl/sdl_host.h"
 
 #define SDL_MAIN_HANDLED
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/machine_controls.h"
+#include "common/png_writer.h"
 #include "headless/headless_host.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -59,6 +62,22 @@ std::optional<int> special_key_code(SDL_Keycode key) {
     }
 }
 
+// The machine control of a key, or nothing; F12 (the screenshot) is the host's own.
+std::optional<ControlKey> control_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_F7:
+            return ControlKey::Slower;
+        case SDLK_F8:
+            return ControlKey::Faster;
+        case SDLK_F9:
+            return ControlKey::PauseResume;
+        case SDLK_F10:
+            return ControlKey::Step;
+        default:
+            return std::nullopt;
+    }
+}
+
 struct WindowError {
     std::string reason;
 };
@@ -98,8 +117,15 @@ private:
     void toggle_fullscreen();
     // Returns true while the script still has input for the program to take.
     bool play_script(pc98::WaitKind kind, bool idle);
+    void press_control(ControlKey key);
+    void save_screenshot();
+    void update_title(Clock::time_point now);
+    // Holds the machine while it is paused: presents, pumps and sleeps in the event queue.
+    void hold_while_paused();
 
     Options options_;
+    MachineControls controls_;
+    std::string title_;
     std::optional<ScriptPlayer> player_;
     pc98::Machine* machine_ = nullptr;
 
@@ -121,7 +147,9 @@ private:
 };
 
 SdlHost::SdlHost(const Options& options, std::optional<Script> script)
-    : options_(options), frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
+    : options_(options),
+      controls_(options.speed),
+      frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
     if (script) {
         player_.emplace(std::move(*script));
     }
@@ -232,6 +260,56 @@ void SdlHost::attach(pc98::Machine& machine) {
     // about where the program thinks the mouse is.
     SDL_ShowCursor(machine.mouse().installed() ? SDL_DISABLE : SDL_ENABLE);
     present(Clock::now());
+    update_title(Clock::now());
+}
+
+void SdlHost::update_title(Clock::time_point now) {
+    std::string title = controls_.title(machine_ != nullptr ? machine_->seed() : std::nullopt, now);
+    if (title != title_) {
+        title_ = std::move(title);
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
+}
+
+void SdlHost::press_control(ControlKey key) {
+    const bool was_paused = controls_.paused();
+    controls_.press(key);
+    if (key == ControlKey::Slower || key == ControlKey::Faster) {
+        pacing_ = false;  // the new pace starts from now, with no debt of the old one
+    }
+    if (controls_.paused() && !was_paused) {
+        // What the program wrote so far (a record, a trace) can be read while it stands still.
+        std::fflush(nullptr);
+        must_present_ = true;
+    }
+    update_title(Clock::now());
+}
+
+void SdlHost::save_screenshot() {
+    // frame_ holds the frame last presented: exactly what the window shows.
+    const std::string path = unused_screenshot_path("", std::time(nullptr));
+    const std::string error = write_rgb_png(path, frame_, pc98::kFrameWidth, pc98::kFrameHeight);
+    const auto now = Clock::now();
+    if (error.empty()) {
+        controls_.show_notice("saved " + path, now);
+    } else {
+        std::fprintf(stderr, "zepha: screenshot not saved: %s\n", error.c_str());
+        controls_.show_notice("screenshot not saved", now);
+    }
+    update_title(now);
+}
+
+void SdlHost::hold_while_paused() {
+    while (controls_.paused()) {
+        auto now = Clock::now();
+        update_title(now);
+        if (must_present_ || current_view(now) != shown_) {
+            present(now);
+        }
+        const auto deadline = std::min(next_blink(now), controls_.title_changes_at(now));
+        wait_events_until(deadline, WaitEnd::AtFirstEvent);
+    }
+    pacing_ = false;
 }
 
 pc98::CursorPhase SdlHost::cursor_phase(Clock::time_point now) const {
@@ -287,6 +365,19 @@ void SdlHost::handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             SDL_Keycode key = event.key.keysym.sym;
             bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            // A held F10 keeps stepping; the other controls act once per press.
+            if (auto control = control_key(key)) {
+                if (event.key.repeat == 0 || *control == ControlKey::Step) {
+                    press_control(*control);
+                }
+                return;
+            }
+            if (key == SDLK_F12) {
+                if (event.key.repeat == 0) {
+                    save_screenshot();
+                }
+                return;
+            }
             if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
                 if (event.key.repeat == 0) {
                     toggle_fullscreen();
@@ -343,6 +434,7 @@ bool SdlHost::pump_events() {
         handle_event(event);
         any = true;
     }
+    update_title(last_pump_);
     return any;
 }
 
@@ -393,6 +485,14 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     if (waiting || now - last_pump_ >= kPumpInterval) {
         events = pump_events();
     }
+    controls_.on_wait(kind, idle);
+    if (controls_.paused()) {
+        // A step that just ended has drawn its collision: show it at once.
+        must_present_ = true;
+        std::fflush(nullptr);
+        hold_while_paused();
+        now = Clock::now();
+    }
     const bool script_busy = play_script(kind, idle);
 
     if (!waiting) {
@@ -401,9 +501,9 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
             present(now);
         }
         // A keyboard poll after drawing is one collision of a run: it waits for its slot.
-        if (kind == pc98::WaitKind::KeyPoll && options_.speed > 0) {
+        if (kind == pc98::WaitKind::KeyPoll && controls_.pace() > 0) {
             auto interval = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / options_.speed));
+                std::chrono::duration<double>(1.0 / controls_.pace()));
             if (!pacing_ || next_slot_ + kMostBehind < now) {
                 next_slot_ = now;
             }
@@ -423,9 +523,9 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     if (events || script_busy) {
         return;  // the program has something new to look at
     }
-    // Sleep until an event, the next blink of the cursor, or the frame a throttled present is
-    // owed.
-    auto deadline = next_blink(now);
+    // Sleep until an event, the next blink of the cursor, the end of a notice in the title, or
+    // the frame a throttled present is owed.
+    auto deadline = std::min(next_blink(now), controls_.title_changes_at(now));
     if (must_present_ || current_view(now) != shown_) {
         deadline = std::min(deadline, last_present_ + kFrameInterval);
     }

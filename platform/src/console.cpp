@@ -17,6 +17,10 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kBell = 0x07;
 
+constexpr bool is_digit(std::uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
+
 constexpr bool is_plain_ascii(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x7E;
 }
@@ -61,12 +65,7 @@ void Console::write(const char* bytes, std::size_t count) {
         // outside any sequence those take a shorter way to the very same cells and cursor.
         if (state_ == State::Ground && pending_lead_ == 0) {
             if (is_plain_ascii(*data)) {
-                const std::uint8_t* run_end = data + 1;
-                while (run_end < end && is_plain_ascii(*run_end)) {
-                    ++run_end;
-                }
-                place_ascii_run(data, static_cast<std::size_t>(run_end - data));
-                data = run_end;
+                data = place_ascii_run(data, end);
                 continue;
             }
             if (*data == kEscape) {
@@ -81,6 +80,35 @@ void Console::write(const char* bytes, std::size_t count) {
     }
 }
 
+const std::uint8_t* Console::place_ascii_run(const std::uint8_t* at, const std::uint8_t* end) {
+    // The same cells, colours and cursor as place_character byte by byte: the cursor column is
+    // always on the plane here, so erasing one cell needs no clamping.
+    const TextColour colour = colour_;
+    const bool reverse = reverse_;
+    Cell* row = &cells_[static_cast<std::size_t>(row_) * kColumns];
+    int column = column_;
+    for (; at < end && is_plain_ascii(*at); ++at) {
+        Cell& here = row[column];
+        if (here.kind != CellKind::Single) {
+            // Half of a double-byte character: its other half goes too.
+            if (column > 0 && here.kind == CellKind::Trail) {
+                row[column - 1] = Cell{};
+            }
+            if (column + 1 < kColumns && here.kind == CellKind::Lead) {
+                row[column + 1] = Cell{};
+            }
+        }
+        here = Cell{{*at, 0}, CellKind::Single, colour, reverse};
+        if (++column == kColumns) {
+            line_feed();
+            column = column_;
+            row = &cells_[static_cast<std::size_t>(row_) * kColumns];
+        }
+    }
+    column_ = column;
+    return at;
+}
+
 const std::uint8_t* Console::position_cursor(const std::uint8_t* at, const std::uint8_t* end) {
     // ESC [ row ; column H (or f), whole in this write, with plain decimal parameters: exactly
     // what the sequence machine makes of it. Anything else is left to the sequence machine.
@@ -89,57 +117,22 @@ const std::uint8_t* Console::position_cursor(const std::uint8_t* at, const std::
     }
     at += 2;
     int row = 0;
-    int column = 0;
-    bool has_column = false;
-    for (int* value = &row; at < end; ++at) {
-        const std::uint8_t byte = *at;
-        if (byte >= '0' && byte <= '9') {
-            *value = std::min(*value * 10 + (byte - '0'), kParamLimit);
-        } else if (byte == ';' && !has_column) {
-            has_column = true;
-            value = &column;
-        } else if (byte == 'H' || byte == 'f') {
-            row_ = std::clamp(row, 1, kRows) - 1;
-            column_ = std::clamp(has_column ? column : 1, 1, kColumns) - 1;
-            return at + 1;
-        } else {
-            return nullptr;
+    for (; at < end && is_digit(*at); ++at) {
+        row = std::min(row * 10 + (*at - '0'), kParamLimit);
+    }
+    int column = 1;
+    if (at < end && *at == ';') {
+        column = 0;
+        for (++at; at < end && is_digit(*at); ++at) {
+            column = std::min(column * 10 + (*at - '0'), kParamLimit);
         }
     }
-    return nullptr;
-}
-
-void Console::place_ascii_run(const std::uint8_t* bytes, std::size_t count) {
-    // The same cells, colours and cursor as place_character byte by byte, a row at a time: the
-    // cursor column is always on the plane here, so erasing one cell needs no clamping.
-    const TextColour colour = colour_;
-    const bool reverse = reverse_;
-    while (count > 0) {
-        Cell* row = &cells_[static_cast<std::size_t>(row_) * kColumns];
-        int column = column_;
-        const std::size_t room = static_cast<std::size_t>(kColumns - column);
-        const std::size_t now = std::min(count, room);
-        for (std::size_t i = 0; i < now; ++i, ++column) {
-            Cell& here = row[column];
-            if (column > 0 && here.kind == CellKind::Trail) {
-                row[column - 1] = Cell{};
-            }
-            if (column + 1 < kColumns && here.kind == CellKind::Lead) {
-                row[column + 1] = Cell{};
-            }
-            here.bytes[0] = bytes[i];
-            here.bytes[1] = 0;
-            here.kind = CellKind::Single;
-            here.colour = colour;
-            here.reverse = reverse;
-        }
-        column_ = column;
-        bytes += now;
-        count -= now;
-        if (column_ >= kColumns) {
-            line_feed();
-        }
+    if (at == end || (*at != 'H' && *at != 'f')) {
+        return nullptr;
     }
+    row_ = std::clamp(row, 1, kRows) - 1;
+    column_ = std::clamp(column, 1, kColumns) - 1;
+    return at + 1;
 }
 
 void Console::write(const char* text) {

@@ -2,6 +2,7 @@
 // fixed buffer, so writing a line to the text plane does not allocate.
 #include "platform/libc.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -20,53 +21,43 @@ namespace pc98 {
 namespace {
 Console& console() { return Machine::current().console(); }
 
-// Text being formatted into a fixed buffer; `full` once something did not fit.
+// Text being formatted into a fixed buffer. Every write says whether it fitted.
 class FixedText {
 public:
-    FixedText(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
+    FixedText(char* data, std::size_t capacity) : start_(data), at_(data), end_(data + capacity) {}
 
-    void put(char byte) {
-        if (size_ == capacity_) {
-            full_ = true;
-            return;
+    bool put(char byte) {
+        if (at_ == end_) {
+            return false;
         }
-        data_[size_++] = byte;
-    }
-    void append(const char* text, std::size_t length) {
-        if (length > capacity_ - size_) {
-            full_ = true;
-            return;
-        }
-        std::memcpy(data_ + size_, text, length);
-        size_ += length;
-    }
-    void pad(std::size_t count) {
-        if (count > capacity_ - size_) {
-            full_ = true;
-            return;
-        }
-        std::memset(data_ + size_, ' ', count);
-        size_ += count;
+        *at_++ = byte;
+        return true;
     }
     // `text` in a field of `width` columns, right-aligned unless `left`.
-    void field(const char* text, std::size_t length, std::size_t width, bool left) {
+    bool field(const char* text, std::size_t length, std::size_t width, bool left) {
         const std::size_t padding = width > length ? width - length : 0;
-        if (!left && padding > 0) {
-            pad(padding);
+        if (length + padding > static_cast<std::size_t>(end_ - at_)) {
+            return false;
         }
-        append(text, length);
-        if (left && padding > 0) {
-            pad(padding);
+        if (!left) {
+            at_ = std::fill_n(at_, padding, ' ');
         }
+        // Fields are a few bytes long; a plain loop beats a call to memcpy.
+        for (std::size_t i = 0; i < length; ++i) {
+            at_[i] = text[i];
+        }
+        at_ += length;
+        if (left) {
+            at_ = std::fill_n(at_, padding, ' ');
+        }
+        return true;
     }
-    std::size_t size() const { return size_; }
-    bool full() const { return full_; }
+    std::size_t size() const { return static_cast<std::size_t>(at_ - start_); }
 
 private:
-    char* data_;
-    std::size_t capacity_;
-    std::size_t size_ = 0;
-    bool full_ = false;
+    char* start_;
+    char* at_;
+    char* end_;
 };
 
 // Reads a run of decimal digits; nothing when the number is larger than any field this
@@ -152,6 +143,32 @@ constexpr int kMostPlaces = 64;
 // Room for the widest fixed text of a double: 309 digits, sign, point and the places.
 constexpr std::size_t kDigitRoom = 320 + kMostPlaces;
 
+// One conversion's text, or nothing when the C library must do the whole format.
+struct Converted {
+    const char* text;
+    std::size_t length;
+};
+
+std::optional<Converted> convert_real(double value, std::optional<int> precision,
+                                      char* digits) {
+    const int places = precision.value_or(6);
+    if (!std::isfinite(value) || places > kMostPlaces) {
+        return std::nullopt;
+    }
+    if (places <= kMostPlacesExact) {
+        if (auto length = fixed_digits(value, places, digits)) {
+            return Converted{digits, *length};
+        }
+    }
+    // Not std::to_chars: the libc++ of emscripten 3.1.6 has no floating-point overloads. The C
+    // library's %f is exact too, and the program never changes the locale.
+    const int length = std::snprintf(digits, kDigitRoom, "%.*f", places, value);
+    if (length < 0 || static_cast<std::size_t>(length) >= kDigitRoom) {
+        return std::nullopt;
+    }
+    return Converted{digits, static_cast<std::size_t>(length)};
+}
+
 // Formats the conversions the program's texts are made of (%s, %c, %d and %i with l or ll,
 // %f and %lf, %%), with the '-' flag, a width and a precision, given or by '*'. Text written
 // for every collision thus costs no trip through the C library's stream machinery. Anything
@@ -162,15 +179,21 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
     FixedText out(data, capacity);
     const char* at = format;
     for (;;) {
-        while (*at != '\0' && *at != '%') {
-            out.put(*at++);
-        }
-        if (*at == '\0') {
-            break;
+        char c = *at;
+        while (c != '%') {
+            if (c == '\0') {
+                return out.size();
+            }
+            if (!out.put(c)) {
+                return std::nullopt;
+            }
+            c = *++at;
         }
         ++at;
         if (*at == '%') {
-            out.put('%');
+            if (!out.put('%')) {
+                return std::nullopt;
+            }
             ++at;
             continue;
         }
@@ -224,8 +247,8 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
             ++longs;
             ++at;
         }
-        const auto field_width = static_cast<std::size_t>(*width);
         char digits[kDigitRoom];
+        std::optional<Converted> converted;
         switch (*at) {
             case 'd':
             case 'i': {
@@ -236,34 +259,15 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
                                         : longs == 1 ? va_arg(args, long)
                                                      : va_arg(args, long long);
                 const auto result = std::to_chars(digits, digits + sizeof digits, value);
-                out.field(digits, static_cast<std::size_t>(result.ptr - digits), field_width,
-                          left);
+                converted = Converted{digits, static_cast<std::size_t>(result.ptr - digits)};
                 break;
             }
-            case 'f': {
+            case 'f':
                 if (longs > 1) {
                     return std::nullopt;
                 }
-                const double value = va_arg(args, double);
-                const int places = precision.value_or(6);
-                if (!std::isfinite(value) || places > kMostPlaces) {
-                    return std::nullopt;
-                }
-                std::optional<std::size_t> length;
-                if (places <= kMostPlacesExact) {
-                    length = fixed_digits(value, places, digits);
-                }
-                if (!length) {
-                    const auto result = std::to_chars(digits, digits + sizeof digits, value,
-                                                      std::chars_format::fixed, places);
-                    if (result.ec != std::errc{}) {
-                        return std::nullopt;
-                    }
-                    length = static_cast<std::size_t>(result.ptr - digits);
-                }
-                out.field(digits, *length, field_width, left);
+                converted = convert_real(va_arg(args, double), precision, digits);
                 break;
-            }
             case 's': {
                 if (longs != 0) {
                     return std::nullopt;
@@ -282,26 +286,26 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
                 } else {
                     length = std::strlen(text);
                 }
-                out.field(text, length, field_width, left);
+                converted = Converted{text, length};
                 break;
             }
-            case 'c': {
+            case 'c':
                 if (longs != 0 || precision) {
                     return std::nullopt;
                 }
-                const char byte = static_cast<char>(va_arg(args, int));
-                out.field(&byte, 1, field_width, left);
+                digits[0] = static_cast<char>(va_arg(args, int));
+                converted = Converted{digits, 1};
                 break;
-            }
             default:
                 return std::nullopt;
         }
+        if (!converted ||
+            !out.field(converted->text, converted->length, static_cast<std::size_t>(*width),
+                       left)) {
+            return std::nullopt;
+        }
         ++at;
     }
-    if (out.full()) {
-        return std::nullopt;
-    }
-    return out.size();
 }
 
 // The C library's formatting, for what format_common leaves to it.

@@ -56,7 +56,8 @@ void check_same(const Console& expected, const Console& actual, const char* how)
                          expected.cursor_row() == actual.cursor_row(),
                      "%s: cursor (%d, %d), written whole (%d, %d)", how, actual.cursor_column(),
                      actual.cursor_row(), expected.cursor_column(), expected.cursor_row());
-    ZEPHA_FUZZ_CHECK(expected.colour() == actual.colour() && expected.reverse() == actual.reverse() &&
+    ZEPHA_FUZZ_CHECK(expected.colour() == actual.colour() &&
+                         expected.reverse() == actual.reverse() &&
                          expected.cursor_visible() == actual.cursor_visible() &&
                          expected.kanji_mode() == actual.kanji_mode() &&
                          expected.function_line_shown() == actual.function_line_shown() &&

@@ -45,15 +45,15 @@ private:
 };
 
 // Aborts (libFuzzer then saves the input as a crash) when an invariant does not hold.
-#define ZEPHA_FUZZ_CHECK(condition, ...)                                          \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
-            std::fprintf(stderr, "%s:%d: invariant failed: %s\n  ", __FILE__,     \
-                         __LINE__, #condition);                                   \
-            std::fprintf(stderr, __VA_ARGS__);                                    \
-            std::fprintf(stderr, "\n");                                           \
-            std::abort();                                                         \
-        }                                                                         \
+#define ZEPHA_FUZZ_CHECK(condition, ...)                                                \
+    do {                                                                                \
+        if (!(condition)) {                                                             \
+            std::fprintf(stderr, "%s:%d: invariant failed: %s\n  ", __FILE__, __LINE__, \
+                         #condition);                                                   \
+            std::fprintf(stderr, __VA_ARGS__);                                          \
+            std::fprintf(stderr, "\n");                                                 \
+            std::abort();                                                               \
+        }                                                                               \
     } while (false)
 
 }  // namespace zepha::fuzz

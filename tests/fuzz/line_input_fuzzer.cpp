@@ -2,9 +2,12 @@
 // position become completed lines, and each read takes only what it converts. What the reads
 // took followed by what is still pending is exactly what was typed, and a read stores exactly
 // as many values as it says.
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -78,9 +81,8 @@ std::string_view bytes_of(const Targets& t, Slot slot) {
 }
 
 // The slots that do not overlap: a write anywhere else in Targets shows in one of them.
-constexpr Slot kDisjointSlots[] = {Slot::I0, Slot::I1, Slot::D0, Slot::D1, Slot::F,
-                                   Slot::Ld, Slot::L,  Slot::H,  Slot::Hh, Slot::C1,
-                                   Slot::CRest};
+constexpr Slot kDisjointSlots[] = {Slot::I0, Slot::I1, Slot::D0, Slot::D1, Slot::F,    Slot::Ld,
+                                   Slot::L,  Slot::H,  Slot::Hh, Slot::C1, Slot::CRest};
 
 bool covers(Slot store, Slot slot) {
     return store == slot || (store == Slot::C4 && (slot == Slot::C1 || slot == Slot::CRest));
@@ -93,49 +95,91 @@ Targets sentinel_targets(std::uint8_t sentinel) {
     return targets;
 }
 
+// What a read of one conversion takes, for the check that it took exactly its item.
+enum class Item { Several, Real, Integer, Characters, Word };
+
 struct Read {
     const char* format;
     int (*run)(pc98::ScanSource&, Targets&);
     std::vector<Slot> stores;  // in the order of the conversions
+    Item item = Item::Several;
+    std::size_t width = 0;  // the field width, 0 for none
 };
 
 // The form's three formats first, then the other directives the reads support.
 const Read kReads[] = {
-    {"%lf", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%lf", &t.d[0]); },
-     {Slot::D0}},
-    {"%d", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%d", &t.i[0]); },
-     {Slot::I0}},
-    {"%c", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%c", t.c); }, {Slot::C1}},
+    {"%lf",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%lf", &t.d[0]); },
+     {Slot::D0},
+     Item::Real},
+    {"%d",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%d", &t.i[0]); },
+     {Slot::I0},
+     Item::Integer},
+    {"%c",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%c", t.c); },
+     {Slot::C1},
+     Item::Characters,
+     1},
     {"%d%lf",
      [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%d%lf", &t.i[0], &t.d[0]); },
      {Slot::I0, Slot::D0}},
     {"%lf,%lf",
      [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%lf,%lf", &t.d[0], &t.d[1]); },
      {Slot::D0, Slot::D1}},
-    {" %c%d", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, " %c%d", t.c, &t.i[0]); },
+    {" %c%d",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, " %c%d", t.c, &t.i[0]); },
      {Slot::C1, Slot::I0}},
     {"%3d%d",
      [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%3d%d", &t.i[0], &t.i[1]); },
      {Slot::I0, Slot::I1}},
-    {"%*d%f", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%*d%f", &t.f); },
+    {"%*d%f",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%*d%f", &t.f); },
      {Slot::F}},
-    {"%Lf", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%Lf", &t.ld); },
-     {Slot::Ld}},
+    {"%Lf",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%Lf", &t.ld); },
+     {Slot::Ld},
+     Item::Real},
     {"%ld%hd%hhd",
-     [](pc98::ScanSource& s, Targets& t) {
-         return pc98::scan(s, "%ld%hd%hhd", &t.l, &t.h, &t.hh);
-     },
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%ld%hd%hhd", &t.l, &t.h, &t.hh); },
      {Slot::L, Slot::H, Slot::Hh}},
-    {"%4c", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%4c", t.c); },
-     {Slot::C4}},
+    {"%4c",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%4c", t.c); },
+     {Slot::C4},
+     Item::Characters,
+     4},
     {"%s%%%5lf",
      [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%s%%%5lf", t.s, &t.d[0]); },
      {Slot::S, Slot::D0}},
-    {"x%d", [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "x%d", &t.i[0]); },
+    {"x%d",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "x%d", &t.i[0]); },
      {Slot::I0}},
     {"%5s %le",
      [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%5s %le", t.s, &t.d[0]); },
      {Slot::S, Slot::D0}},
+    {"%3d",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%3d", &t.i[0]); },
+     {Slot::I0},
+     Item::Integer,
+     3},
+    {"%5s",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%5s", t.s); },
+     {Slot::S},
+     Item::Word,
+     5},
+    {"%s",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%s", t.s); },
+     {Slot::S},
+     Item::Word},
+    {"%f",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%f", &t.f); },
+     {Slot::F},
+     Item::Real},
+    {"%4lf",
+     [](pc98::ScanSource& s, Targets& t) { return pc98::scan(s, "%4lf", &t.d[0]); },
+     {Slot::D0},
+     Item::Real,
+     4},
 };
 constexpr std::size_t kReadCount = sizeof kReads / sizeof kReads[0];
 
@@ -166,6 +210,94 @@ std::string pending_of(const Console& console) {
     return pending;
 }
 
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whether the C library's own conversion takes the whole of `text` as one number.
+bool whole_number(const std::string& text, Item item) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    if (item == Item::Real) {
+        static_cast<void>(std::strtod(text.c_str(), &end));
+    } else {
+        static_cast<void>(std::strtoll(text.c_str(), &end, 10));
+    }
+    return end == text.c_str() + text.size();
+}
+
+// A read of one conversion took its item and nothing else: white space first (except for %c),
+// then a number that converts whole and that the next pending byte could not have made longer,
+// or exactly its characters, or a word up to white space. What it stored is what it took.
+void check_item(const Read& read, const std::string& taken, int result, int next,
+                const Targets& targets) {
+    if (read.item == Item::Several) {
+        return;
+    }
+    if (read.item == Item::Characters) {
+        ZEPHA_FUZZ_CHECK(result == 1 ? taken.size() == read.width : taken.size() < read.width,
+                         "'%s' answered %d after taking %zu bytes", read.format, result,
+                         taken.size());
+        ZEPHA_FUZZ_CHECK(result != 1 || taken == std::string(targets.c, read.width),
+                         "'%s' stored other characters than it took", read.format);
+        return;
+    }
+    std::size_t start = 0;
+    while (start < taken.size() && is_space(taken[start])) {
+        ++start;
+    }
+    const std::string item = taken.substr(start);
+    const bool room = read.width == 0 || item.size() < read.width;
+    if (read.item == Item::Word) {
+        bool spaced = false;
+        for (char c : item) {
+            spaced = spaced || is_space(c);
+        }
+        ZEPHA_FUZZ_CHECK(!spaced, "'%s' took white space inside its word", read.format);
+        ZEPHA_FUZZ_CHECK(result == 1 ? !item.empty() : item.empty(),
+                         "'%s' answered %d after a word of %zu bytes", read.format, result,
+                         item.size());
+        ZEPHA_FUZZ_CHECK(result != 1 || !room || next == EOF || is_space(static_cast<char>(next)),
+                         "'%s' stopped its word before '%c'", read.format, next);
+        ZEPHA_FUZZ_CHECK(result != 1 || item == targets.s, "'%s' stored another word than it took",
+                         read.format);
+        return;
+    }
+    // The item is bounded below the longest text a number may have; past that the read stops.
+    const bool below_limit = item.size() < 500;
+    if (result == 1) {
+        ZEPHA_FUZZ_CHECK(whole_number(item, read.item),
+                         "'%s' converted text that is not a number whole: \"%s\"", read.format,
+                         item.c_str());
+        ZEPHA_FUZZ_CHECK(read.width == 0 || item.size() <= read.width,
+                         "'%s' took %zu bytes for its number", read.format, item.size());
+        ZEPHA_FUZZ_CHECK(!room || !below_limit || next == EOF ||
+                             !whole_number(item + static_cast<char>(next), read.item),
+                         "'%s' stopped at \"%s\" although \"%c\" continues the number", read.format,
+                         item.c_str(), next);
+        if (read.stores[0] == Slot::D0) {
+            const double value = std::strtod(item.c_str(), nullptr);
+            ZEPHA_FUZZ_CHECK(std::memcmp(&value, &targets.d[0], sizeof value) == 0,
+                             "'%s' stored another value than \"%s\" is", read.format, item.c_str());
+        }
+        if (read.stores[0] == Slot::I0) {
+            const long long value = std::strtoll(item.c_str(), nullptr, 10);
+            const long long saturated =
+                std::min<long long>(std::max<long long>(value, INT_MIN), INT_MAX);
+            ZEPHA_FUZZ_CHECK(targets.i[0] == saturated, "'%s' stored %d for \"%s\"", read.format,
+                             targets.i[0], item.c_str());
+        }
+    } else if (result == 0) {
+        ZEPHA_FUZZ_CHECK(!whole_number(item, read.item), "'%s' refused \"%s\", which is a number",
+                         read.format, item.c_str());
+    } else {
+        ZEPHA_FUZZ_CHECK(item.empty(), "'%s' gave EOF after taking \"%s\"", read.format,
+                         item.c_str());
+    }
+}
+
 struct Session {
     std::vector<int> results;
     std::vector<Targets> targets;  // what each read left in its variables
@@ -188,19 +320,22 @@ Session play(const Read& read, int column, int row, const std::vector<int>& keys
     auto console = std::make_unique<Console>(host);
     place_cursor(*console, column, row);
     Session session;
-    pc98::ConsoleSource source(*console, [&] {
-        return session.keys_used < keys.size() ? keys[session.keys_used++] : -1;
-    });
+    pc98::ConsoleSource source(
+        *console, [&] { return session.keys_used < keys.size() ? keys[session.keys_used++] : -1; });
     const Targets untouched = sentinel_targets(sentinel);
     for (int attempt = 0; attempt < 64; ++attempt) {
         Targets targets = untouched;
+        const std::size_t consumed_before = session.consumed.size();
         Recording recording(source, session.consumed);
         const int result = read.run(recording, targets);
+        const std::string pending = pending_of(*console);
+        check_item(read, session.consumed.substr(consumed_before), result,
+                   pending.empty() ? EOF : static_cast<unsigned char>(pending[0]), targets);
         session.results.push_back(result);
         session.targets.push_back(targets);
 
-        ZEPHA_FUZZ_CHECK(result == EOF || (result >= 0 && static_cast<std::size_t>(result) <=
-                                                              read.stores.size()),
+        ZEPHA_FUZZ_CHECK(result == EOF || (result >= 0 &&
+                                           static_cast<std::size_t>(result) <= read.stores.size()),
                          "'%s' answered %d", read.format, result);
         for (Slot slot : kDisjointSlots) {
             bool owned = false;
@@ -239,10 +374,10 @@ Session play(const Read& read, int column, int row, const std::vector<int>& keys
         }
     }
     session.rest = pending_of(*console) + "|" + console->editing_line();
-    ZEPHA_FUZZ_CHECK(console->cursor_column() >= 0 && console->cursor_column() < Console::kColumns &&
-                         console->cursor_row() >= 0 && console->cursor_row() < Console::kRows,
-                     "cursor at column %d, row %d", console->cursor_column(),
-                     console->cursor_row());
+    ZEPHA_FUZZ_CHECK(
+        console->cursor_column() >= 0 && console->cursor_column() < Console::kColumns &&
+            console->cursor_row() >= 0 && console->cursor_row() < Console::kRows,
+        "cursor at column %d, row %d", console->cursor_column(), console->cursor_row());
     return session;
 }
 
@@ -294,7 +429,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Slot slot = read.stores[k];
             const std::string_view a = bytes_of(first.targets[n], slot);
             const std::string_view b = bytes_of(second.targets[n], slot);
-            const bool stored = a != bytes_of(blank_first, slot) || b != bytes_of(blank_second, slot);
+            const bool stored =
+                a != bytes_of(blank_first, slot) || b != bytes_of(blank_second, slot);
             ZEPHA_FUZZ_CHECK(stored == (k < count),
                              "'%s' read %zu answered %d but conversion %zu %s", read.format, n + 1,
                              first.results[n], k + 1, stored ? "stored" : "did not store");

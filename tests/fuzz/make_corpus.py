@@ -61,11 +61,14 @@ scripts = {
     "page-two": b"page 2 x.png\n",
     "unknown": b"wait 5\n",
     "tab-separated": b"type\tabc\nclick\t1\t2\n",
+    # Found by this target: a sign after "0x" must not be taken as part of a key number.
+    "regression-key-hex-sign": b"key 0x-5\n",
 }
 for name, script in scripts.items():
     write("script_parser", name, script)
 
-# Line input: the format (0 %lf, 1 %d, 2 %c, then the others), the cursor column and row, keys.
+# Line input: the format (an index into the fuzz target's table: 0 %lf, 1 %d, 2 %c, then the
+# others), the cursor column and row, then the keys.
 ENTER = b"\x1c"
 lines = {
     "form-real": (0, 29, 7, b"1.5" + ENTER),
@@ -85,6 +88,11 @@ lines = {
     "bytes": (9, 0, 0, b"99999999999 70000 300" + ENTER),
     "string-percent": (11, 0, 0, b"word%3.25" + ENTER + b"a b" + ENTER),
     "controls": (0, 0, 0, b"\x01\x1b\x7f\x00\t 5" + ENTER),
+    "narrow-integer": (14, 0, 3, b"12345" + ENTER + b"-99" + ENTER),
+    "narrow-word": (15, 10, 3, b"abcdefgh ij" + ENTER),
+    "word": (16, 0, 20, b"  " + sjis("漢字") + b"x y" + ENTER),
+    "float": (17, 0, 0, b"3.4e39" + ENTER + b"1e-50" + ENTER),
+    "narrow-real": (18, 0, 0, b"1.2345" + ENTER + b"-1e5" + ENTER + b"infinity" + ENTER),
 }
 for name, (format_index, column, row, keys) in lines.items():
     write("line_input", name, bytes([format_index, column, row]) + keys)

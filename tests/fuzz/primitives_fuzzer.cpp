@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc98::GraphicsDevice& device = zepha::fuzz::patterned_device();
     auto before = std::make_unique<Snapshot>();
     for (int step = 0; step < 24 && !reader.empty(); ++step) {
-        const auto operation = static_cast<Operation>(reader.byte() % static_cast<int>(Operation::Count));
+        const auto operation =
+            static_cast<Operation>(reader.byte() % static_cast<int>(Operation::Count));
         const long long x1 = reader.int32();
         const long long y1 = reader.int32();
         const long long x2 = reader.int32();
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int fill = device.fill_colour();
                 const int pattern = device.fill_pattern();
                 check_changes(device, *before, "bar", [&](int x, int y, int value) {
-                    return between(x, x1, x2) && between(y, y1, y2) && (value == fill || value == 0);
+                    return between(x, x1, x2) && between(y, y1, y2) &&
+                           (value == fill || value == 0);
                 });
                 // Every pixel of the clipped bar takes the fill style: solid is the fill colour
                 // throughout, pattern 9 reads 11001100 on even rows and 00110011 on odd ones.
@@ -112,9 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case Operation::Pixel:
                 device.put_pixel(a, b, parameter);
-                check_changes(device, *before, "putpixel", [&](int x, int y, int) {
-                    return x == x1 && y == y1;
-                });
+                check_changes(device, *before, "putpixel",
+                              [&](int x, int y, int) { return x == x1 && y == y1; });
                 if (parameter < pc98::kColourCount) {
                     check_drawn(device, x1, y1, parameter, "putpixel");
                 }
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check_changes(device, *before, "getimage", [](int, int, int) { return false; });
                 const auto mode = static_cast<pc98::PutMode>(parameter % 5);
                 device.put_image(static_cast<int>(put_x), static_cast<int>(put_y), image.data(),
-                                  mode);
+                                 mode);
                 const long long width = std::max(x1, x2) - std::min(x1, x2) + 1;
                 const long long height = std::max(y1, y2) - std::min(y1, y2) + 1;
                 const int active = device.active_page();
@@ -158,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 // Copy mode also leaves no pixel of the rectangle as it was, where it differs.
                 for (long long y = std::max(put_y, 0LL);
-                     y < std::min(put_y + height, static_cast<long long>(pc98::kScreenHeight)); ++y) {
+                     y < std::min(put_y + height, static_cast<long long>(pc98::kScreenHeight));
+                     ++y) {
                     for (long long x = std::max(put_x, 0LL);
                          x < std::min(put_x + width, static_cast<long long>(pc98::kScreenWidth));
                          ++x) {
@@ -168,13 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             continue;
                         }
                         const int expected =
-                            before->pages[active][static_cast<std::size_t>(source_y) *
-                                                      pc98::kScreenWidth +
-                                                  static_cast<std::size_t>(source_x)];
+                            before->pages[active]
+                                         [static_cast<std::size_t>(source_y) * pc98::kScreenWidth +
+                                          static_cast<std::size_t>(source_x)];
                         const int actual = pixel(device, static_cast<int>(x), static_cast<int>(y));
                         ZEPHA_FUZZ_CHECK(actual == expected,
-                                         "putimage: pixel (%lld, %lld) is colour %d, saved %d", x, y,
-                                         actual, expected);
+                                         "putimage: pixel (%lld, %lld) is colour %d, saved %d", x,
+                                         y, actual, expected);
                     }
                 }
                 break;
@@ -184,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 device.set_colour(a);
                 device.set_fill_style(b, c);
                 device.set_active_page(d);
-                check_changes(device, *before, "a state change", [](int, int, int) { return false; });
+                check_changes(device, *before, "a state change",
+                              [](int, int, int) { return false; });
                 break;
             case Operation::Count:
                 break;

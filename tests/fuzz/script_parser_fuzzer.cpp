@@ -21,7 +21,9 @@ using namespace zepha::hosts;
 
 constexpr std::string_view kName = "fuzz.script";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The script's lines as the parser sees them: split at line feeds, one carriage return dropped.
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -182,8 +184,9 @@ void check_command(const ScriptCommand& command, std::string_view line) {
     } else if (const auto* move = std::get_if<MoveTo>(&command.action)) {
         ZEPHA_FUZZ_CHECK(verb == "move", "'%s' gave a move", text.c_str());
         words_are(3);
-        ZEPHA_FUZZ_CHECK(is_number(words[1], 0, 639, move->x) && is_number(words[2], 0, 399, move->y),
-                         "'%s' moves to (%d, %d)", text.c_str(), move->x, move->y);
+        ZEPHA_FUZZ_CHECK(
+            is_number(words[1], 0, 639, move->x) && is_number(words[2], 0, 399, move->y),
+            "'%s' moves to (%d, %d)", text.c_str(), move->x, move->y);
     } else if (const auto* click = std::get_if<Click>(&command.action)) {
         ZEPHA_FUZZ_CHECK(verb == "click", "'%s' gave a click", text.c_str());
         words_are(3);
@@ -195,15 +198,15 @@ void check_command(const ScriptCommand& command, std::string_view line) {
         ZEPHA_FUZZ_CHECK(verb == (press ? "down" : "up"), "'%s' gave a button change",
                          text.c_str());
         const bool right = change->button == pc98::MouseButton::Right;
-        ZEPHA_FUZZ_CHECK(words.size() == 1 ? !right
-                                           : words.size() == 2 &&
-                                                 words[1] == (right ? "right" : "left"),
+        ZEPHA_FUZZ_CHECK(words.size() == 1
+                             ? !right
+                             : words.size() == 2 && words[1] == (right ? "right" : "left"),
                          "'%s' changes the %s button", text.c_str(), right ? "right" : "left");
     } else if (const auto* polls = std::get_if<LetPolls>(&command.action)) {
         ZEPHA_FUZZ_CHECK(verb == "polls", "'%s' gave polls", text.c_str());
         words_are(2);
-        ZEPHA_FUZZ_CHECK(is_number(words[1], 1, 1'000'000'000, polls->count),
-                         "'%s' lets %ld polls", text.c_str(), polls->count);
+        ZEPHA_FUZZ_CHECK(is_number(words[1], 1, 1'000'000'000, polls->count), "'%s' lets %ld polls",
+                         text.c_str(), polls->count);
     } else if (const auto* shot = std::get_if<WriteShot>(&command.action)) {
         ZEPHA_FUZZ_CHECK(verb == "shot", "'%s' gave a shot", text.c_str());
         words_are(2);

@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return px >= x - 8 * n + 1 && px < static_cast<long long>(x) + 8 * n &&
                    py >= static_cast<long long>(y) - 15 && py < static_cast<long long>(y) + 16;
         }
-        if (left < 0 || top < 0 || top + 16 > pc98::kScreenHeight || py < top ||
-            py >= top + 16) {
+        if (left < 0 || top < 0 || top + 16 > pc98::kScreenHeight || py < top || py >= top + 16) {
             return false;
         }
         for (const CellBox& cell : cells) {

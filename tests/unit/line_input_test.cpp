@@ -15,7 +15,7 @@ namespace {
 using pc98::Console;
 
 class CountingHost final : public pc98::Host {
-  public:
+public:
     void on_wait(pc98::WaitKind, bool) override {}
     void on_bell() override { ++bells; }
     int bells = 0;
@@ -24,7 +24,7 @@ class CountingHost final : public pc98::Host {
 // Input that arrives a piece at a time, like lines typed one after another; it ends when the
 // pieces run out.
 class PieceSource final : public pc98::ScanSource {
-  public:
+public:
     explicit PieceSource(std::vector<std::string> pieces) : pieces_(pieces.begin(), pieces.end()) {}
 
     bool fill() override {
@@ -50,7 +50,7 @@ class PieceSource final : public pc98::ScanSource {
     }
     int fills = 0;
 
-  private:
+private:
     std::deque<std::string> pieces_;
     std::string pending_;
     std::size_t position_ = 0;
@@ -59,7 +59,7 @@ class PieceSource final : public pc98::ScanSource {
 // The console with keys typed in advance: reads take them through the line discipline and
 // stop when they run out.
 class LineInput : public testing::Test {
-  protected:
+protected:
     void type(const std::string& keys) {
         for (char key : keys) {
             keys_.push_back(key == '\n' ? 28 : static_cast<unsigned char>(key));
@@ -94,7 +94,7 @@ class LineInput : public testing::Test {
     CountingHost host;
     Console console{host};
 
-  private:
+private:
     std::deque<int> keys_;
 };
 

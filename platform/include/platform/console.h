@@ -81,8 +81,8 @@ private:
     // Puts one character of `width` cells (1 or 2) at the cursor in the current colour and
     // moves the cursor on; both the program's output and the input echo go through here.
     void place_character(const std::uint8_t* bytes, int width);
-    // place_character for each of `count` printable ASCII bytes.
-    void place_ascii_run(const std::uint8_t* bytes, std::size_t count);
+    // place_character for each printable ASCII byte from `at` on; returns the first other byte.
+    const std::uint8_t* place_ascii_run(const std::uint8_t* at, const std::uint8_t* end);
     // At an ESC: carries out a whole cursor-position sequence that starts there and returns
     // where it ends, or returns null and changes nothing.
     const std::uint8_t* position_cursor(const std::uint8_t* at, const std::uint8_t* end);

@@ -1,0 +1,86 @@
+// Pause, step and pace as a small state machine the host asks at every wait.
+#include "common/machine_controls.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace zepha::hosts {
+
+void MachineControls::press(ControlKey key) {
+    switch (key) {
+        case ControlKey::PauseResume:
+            state_ = state_ == State::Running ? State::Paused : State::Running;
+            return;
+        case ControlKey::Step:
+            if (state_ == State::Paused) {
+                state_ = State::Stepping;
+            }
+            return;
+        case ControlKey::Slower:
+            pace_ = pace_ == 0 ? kFastestPace : std::max(1, pace_ / 2);
+            return;
+        case ControlKey::Faster:
+            if (pace_ != 0) {
+                pace_ = pace_ >= kFastestPace ? 0 : pace_ * 2;
+            }
+            return;
+    }
+}
+
+void MachineControls::on_wait(pc98::WaitKind kind, bool idle) {
+    if (state_ == State::Stepping && kind == pc98::WaitKind::KeyPoll && !idle) {
+        state_ = State::Paused;
+    }
+}
+
+void MachineControls::show_notice(std::string text, Clock::time_point now) {
+    notice_ = std::move(text);
+    notice_until_ = now + kNoticeDuration;
+}
+
+std::string MachineControls::title(std::optional<unsigned> seed, Clock::time_point now) const {
+    std::string text = "Zepha";
+    if (seed) {
+        text += " - seed " + std::to_string(*seed);
+    }
+    text += pace_ == 0 ? " - as fast as possible" : " - " + std::to_string(pace_) + " collisions/s";
+    if (state_ == State::Paused) {
+        text += " - paused";
+    }
+    if (!notice_.empty() && now < notice_until_) {
+        text += " - " + notice_;
+    }
+    return text;
+}
+
+MachineControls::Clock::time_point MachineControls::title_changes_at(Clock::time_point now) const {
+    if (!notice_.empty() && now < notice_until_) {
+        return notice_until_;
+    }
+    return Clock::time_point::max();
+}
+
+std::string screenshot_name(const std::tm& local_time) {
+    char name[64];
+    std::snprintf(name, sizeof name, "zepha-%04d%02d%02d-%02d%02d%02d.png",
+                  local_time.tm_year + 1900, local_time.tm_mon + 1, local_time.tm_mday,
+                  local_time.tm_hour, local_time.tm_min, local_time.tm_sec);
+    return name;
+}
+
+std::string unused_screenshot_path(const std::string& folder, std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name = screenshot_name(local);
+    const std::filesystem::path base = std::filesystem::path(folder) / name;
+    std::filesystem::path path = base;
+    for (int copy = 2; std::filesystem::exists(path); ++copy) {
+        path = base;
+        path.replace_filename(name.substr(0, name.size() - 4) + "-" + std::to_string(copy) +
+                              ".png");
+    }
+    return path.string();
+}
+
+}  // namespace zepha::hosts

@@ -1,0 +1,132 @@
+// Many runs of the program's collision model, averaged collision by collision. Run k is the
+// very run the program makes with --seed (S + k) mod 65536, and the averages are the same bit
+// for bit whatever the number of threads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "collision_model.h"
+#include "ensemble/theory.h"
+
+namespace zepha::ensemble {
+
+// The seed of run k of an ensemble started from `seed`.
+inline std::uint16_t run_seed(std::uint16_t seed, long k) {
+    return static_cast<std::uint16_t>((seed + static_cast<unsigned long>(k)) % 65536u);
+}
+
+// The machine's generator (the C standard's example, as the program's rand has it) with the
+// program's scaling into [0, 1): one of these per run, so runs can go side by side.
+class ProgramGenerator {
+public:
+    explicit ProgramGenerator(std::uint16_t seed = 0) : next_(seed) {}
+    static ProgramGenerator for_run(std::uint16_t seed, long k) {
+        return ProgramGenerator(run_seed(seed, k));
+    }
+    double operator()() {
+        next_ = next_ * 1103515245u + 12345u;
+        return static_cast<int>((next_ / 65536u) % 32768u) / kRandDivisor;
+    }
+
+private:
+    std::uint32_t next_;
+};
+
+// The same values k / 32767.1, k = 0 to 32767, equally likely, but drawn independently of one
+// another and from run to run (SplitMix64 on a stream of its own per run). The program's runs
+// for consecutive seeds are not independent: its generator is linear in the seed, so across
+// the seeds the draws of one collision lie on a lattice. These draws are the model's
+// assumption made true, against which the theory is exact.
+class IndependentGenerator {
+public:
+    explicit IndependentGenerator(std::uint64_t stream = 0) : state_(mix(stream)) {}
+    static IndependentGenerator for_run(std::uint16_t seed, long k) {
+        return IndependentGenerator((std::uint64_t{seed} << 40) ^ static_cast<std::uint64_t>(k));
+    }
+    double operator()() {
+        state_ += kGolden;
+        return static_cast<int>(mix(state_) >> 49) / kRandDivisor;
+    }
+
+private:
+    static constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    static std::uint64_t mix(std::uint64_t value) {
+        value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+        value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+        return value ^ (value >> 31);
+    }
+    std::uint64_t state_;
+};
+
+// The model set up from the parameters as the program sets it up at the start of its run.
+CollisionState start_state(const ModelParameters& parameters);
+
+// One run: `visit(n, m)` after each collision n = 1 to `collisions`.
+template <class Visit>
+void run_one(const ModelParameters& parameters, std::uint16_t seed, long collisions,
+             Visit&& visit) {
+    CollisionState m = start_state(parameters);
+    ProgramGenerator draw(seed);
+    for (long n = 1; n <= collisions; ++n) {
+        collide(m, draw);
+        visit(n, static_cast<const CollisionState&>(m));
+    }
+}
+
+// The figures averaged over the runs, after each collision.
+enum class Quantity { R2, Vx, Vy, V2, Vx2, Vy2, VxVy };
+inline constexpr int kQuantities = 7;
+
+// The value a run contributes: R^2 = x^2 + y^2, the velocity and its squares.
+double quantity_of(const CollisionState& m, Quantity quantity);
+// The same quantity's exact expectation.
+double expectation_of(const Expectation& expectation, Quantity quantity);
+
+struct Estimate {
+    double mean = 0;
+    double standard_error = 0;  // of the mean: sample standard deviation / sqrt(runs)
+};
+
+enum class DrawSource {
+    ProgramSeeds,  // run k is the program's run with seed (seed + k) mod 65536
+    Independent,   // independent draws of the same values (IndependentGenerator)
+};
+
+struct EnsembleSpec {
+    ModelParameters parameters;
+    long collisions = 0;
+    long runs = 0;  // at least 2, for a standard error
+    std::uint16_t seed = 0;
+    DrawSource draws = DrawSource::ProgramSeeds;
+};
+
+struct EnsembleResult {
+    long collisions = 0;
+    long runs = 0;
+    // Row n - 1 holds the estimates after collision n.
+    std::vector<std::array<Estimate, kQuantities>> rows;
+    const Estimate& at(long n, Quantity quantity) const {
+        return rows[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(quantity)];
+    }
+};
+
+// Runs go in blocks of this many, side by side; the block sums are added in block order.
+inline constexpr long kRunsPerBlock = 16;
+
+// Bytes of one block's sums (for every collision), and the number of such buffers a number of
+// threads works with: twice as many, so that a thread that finishes ahead of an earlier block
+// goes on instead of waiting.
+std::size_t bytes_per_buffer(long collisions);
+long buffers_for(long threads);
+
+// Runs the ensemble on `threads` threads (at least 1). `reference` must cover `collisions`:
+// each value is summed as its distance from the expectation, so that the sums keep their
+// digits however far the mean is from 0. `progress(runs_done)` is called now and then from the
+// calling thread, and once at the end.
+EnsembleResult run_ensemble(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
+                            const std::function<void(long runs_done)>& progress = {});
+
+}  // namespace zepha::ensemble

@@ -1,0 +1,66 @@
+// What the collision model gives on average: the exact expectations of the velocity, its second
+// moments and R squared after every collision, worked out from the collision rule by recursions
+// in the number of collisions (docs/theory.md derives them).
+#pragma once
+
+#include <complex>
+#include <vector>
+
+namespace zepha::ensemble {
+
+// The run parameters as the form takes them; the angle in degrees.
+struct ModelParameters {
+    double mt = 0, mb = 0, ut = 0, vb = 0, angle_degrees = 0, ax = 0;
+};
+
+// The averages of e^(i a) and e^(2 i a) over the angle a = 2 pi x draw of one random draw.
+struct AngleMoments {
+    std::complex<double> first;
+    std::complex<double> second;
+};
+
+// An angle uniform on the circle: both averages vanish.
+AngleMoments uniform_angles();
+// The program's draws, k / 32767.1 for k = 0 to 32767, each equally likely: they never reach 1,
+// so the angles crowd a little towards 0 and both averages are about 0.9 / 32768.
+AngleMoments generator_angles();
+
+// Expectations after n collisions (n = 0 is the start: the initial velocity, at the origin).
+struct Expectation {
+    double vx = 0, vy = 0;              // mean velocity
+    double v2 = 0;                      // mean squared speed
+    double vx2 = 0, vy2 = 0, vxvy = 0;  // second moments of the velocity
+    double x = 0, y = 0;                // mean position
+    double r2 = 0;                      // mean squared distance from the start
+};
+
+class Theory {
+public:
+    // Expectations for n = 0 to `collisions`, computed in O(collisions). The start velocity and
+    // the mass share come from the model's own set-up, so they are the very doubles a run uses.
+    Theory(const ModelParameters& parameters, AngleMoments angles, long collisions);
+
+    long collisions() const { return static_cast<long>(at_.size()) - 1; }
+    const Expectation& at(long n) const { return at_[static_cast<std::size_t>(n)]; }
+
+    // E[v_j . v_k] for 0 <= j <= k <= collisions(): the velocity correlation that E[R_n^2] sums
+    // over j, k = 1 to n. O(k - j); for checking the recursion against its definition.
+    double velocity_correlation(long j, long k) const;
+
+    // The mass share z = mt / (mb + mt), and the factor by which the mean velocity's distance
+    // from the drift shrinks at every collision (1 - z for uniform angles).
+    double mass_share() const { return z_; }
+    std::complex<double> relaxation() const { return relaxation_; }
+    // The mean velocity the runs relax to: (ax / z, 0) for uniform angles. Infinite when z = 0
+    // and there is a push (the velocity then grows without bound).
+    std::complex<double> drift_velocity() const;
+
+private:
+    double z_ = 0;
+    std::complex<double> relaxation_;  // E[1 - z + z e^(i ac)]
+    std::complex<double> offset_;      // what every collision adds to the mean velocity
+    std::vector<Expectation> at_;
+    std::vector<std::complex<double>> mean_velocity_;  // as complex numbers vx + i vy
+};
+
+}  // namespace zepha::ensemble

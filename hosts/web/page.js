@@ -1,0 +1,328 @@
+// The page's side of the web host, bundled ahead of the compiled program: it queues the keys and
+// the pointer for the machine, shows the frames it is given, sounds the bell and offers a new
+// start once the program has ended. The host takes the queue only inside the machine's waits.
+Module.zephaPage = (function () {
+    const kWidth = 640;
+    const kHeight = 400;
+    const kEventKey = 1;
+    const kEventMove = 2;
+    const kEventButton = 3;
+    const kBellFrequencyHz = 2000;
+    const kBellSeconds = 0.08;
+    const kBellFadeSeconds = 0.004;
+    const kBellLevel = 0.08;
+
+    // The machine's codes for keys that are not printable characters; printable ASCII keys give
+    // their own code, so Enter is 28 as on the window host.
+    const kSpecialKeys = new Map([
+        ["Enter", 0x1c],
+        ["Escape", 0x1b],
+        ["Backspace", 0x08],
+        ["Tab", 0x09],
+        ["ArrowUp", 0x0b],
+        ["ArrowDown", 0x0a],
+        ["ArrowLeft", 0x08],
+        ["ArrowRight", 0x0c],
+    ]);
+
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d", { alpha: false });
+    const image = context.createImageData(kWidth, kHeight);
+    const seedLine = document.getElementById("seed");
+    const offer = document.getElementById("offer");
+    const offerText = document.getElementById("offer-text");
+    const startButton = document.getElementById("start-again");
+    const below = document.getElementById("below");
+
+    const queue = [];
+    let wake = null;
+    let audio = null;
+    let bellUntil = 0;
+    let startAsked = false;
+
+    // What the page knows of the program, for the reader and for the browser test.
+    const state = {
+        running: false,
+        ended: false,
+        status: null,
+        starts: 0,
+        seed: null,
+        sleeping: false,      // the program waits for input
+        frameCurrent: false,  // ... and the canvas shows all it has drawn
+        presents: 0,
+        bells: 0,
+        queued: () => queue.length,
+    };
+
+    function push(event) {
+        if (!state.running) {
+            return;
+        }
+        // The machine sees only where the pointer is, so moves in a row merge into the last.
+        const last = queue[queue.length - 1];
+        if (event[0] === kEventMove && last !== undefined && last[0] === kEventMove) {
+            queue[queue.length - 1] = event;
+        } else {
+            queue.push(event);
+        }
+        if (wake !== null) {
+            wake();
+        }
+    }
+
+    // Browsers let a page sound only after the user has done something on it.
+    function startAudio() {
+        if (audio === null) {
+            const AudioContext = window.AudioContext || window.webkitAudioContext;
+            if (AudioContext === undefined) {
+                return;
+            }
+            audio = new AudioContext();
+        }
+        if (audio.state === "suspended") {
+            audio.resume();
+        }
+    }
+
+    function keyCode(event) {
+        if (event.isComposing || event.metaKey) {
+            return null;
+        }
+        // Control or Alt alone are the browser's shortcuts; both together are AltGr.
+        if (event.ctrlKey !== event.altKey) {
+            return null;
+        }
+        if (kSpecialKeys.has(event.key)) {
+            return kSpecialKeys.get(event.key);
+        }
+        if (event.key.length === 1) {
+            const code = event.key.charCodeAt(0);
+            if (code >= 0x20 && code <= 0x7e) {
+                return code;
+            }
+        }
+        return null;
+    }
+
+    window.addEventListener("keydown", (event) => {
+        if (!state.running) {
+            return;
+        }
+        const code = keyCode(event);
+        if (code === null) {
+            return;
+        }
+        startAudio();
+        event.preventDefault();
+        push([kEventKey, code]);
+    });
+
+    function framePoint(event) {
+        const box = canvas.getBoundingClientRect();
+        const x = Math.floor(((event.clientX - box.left) * kWidth) / box.width);
+        const y = Math.floor(((event.clientY - box.top) * kHeight) / box.height);
+        return [Math.min(Math.max(x, 0), kWidth - 1), Math.min(Math.max(y, 0), kHeight - 1)];
+    }
+
+    // Mouse, pen and touch arrive alike as pointer events; a touch is the left button.
+    function pointerButton(event) {
+        if (event.button === 0) {
+            return 0;
+        }
+        return event.button === 2 ? 1 : null;
+    }
+
+    canvas.addEventListener("pointerdown", (event) => {
+        const button = pointerButton(event);
+        if (!event.isPrimary || button === null) {
+            return;
+        }
+        startAudio();
+        event.preventDefault();
+        canvas.setPointerCapture(event.pointerId);
+        push([kEventButton, button, 1, ...framePoint(event)]);
+    });
+    canvas.addEventListener("pointerup", (event) => {
+        const button = pointerButton(event);
+        if (!event.isPrimary || button === null) {
+            return;
+        }
+        event.preventDefault();
+        push([kEventButton, button, 0, ...framePoint(event)]);
+    });
+    canvas.addEventListener("pointercancel", (event) => {
+        if (event.isPrimary) {
+            push([kEventButton, 0, 0, ...framePoint(event)]);
+        }
+    });
+    canvas.addEventListener("pointermove", (event) => {
+        if (event.isPrimary) {
+            push([kEventMove, ...framePoint(event)]);
+        }
+    });
+    canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+
+    // The largest whole-number scale of device pixels that fits, so that every machine pixel is
+    // the same square block on the screen.
+    function fit() {
+        const ratio = window.devicePixelRatio || 1;
+        const width = document.documentElement.clientWidth - 16;
+        const height = window.innerHeight - below.offsetHeight - 24;
+        const scale = Math.max(
+            1,
+            Math.floor(Math.min((width * ratio) / kWidth, (height * ratio) / kHeight))
+        );
+        canvas.style.width = (kWidth * scale) / ratio + "px";
+        canvas.style.height = (kHeight * scale) / ratio + "px";
+    }
+    window.addEventListener("resize", fit);
+    fit();
+
+    startButton.addEventListener("click", () => {
+        startAsked = true;
+        if (wake !== null) {
+            wake();
+        }
+    });
+
+    function addressWithSeed(seed) {
+        const address = new URL(window.location.href);
+        address.searchParams.set("seed", String(seed));
+        return address.search;
+    }
+
+    return {
+        state: state,
+
+        // The address's options as the command line would give them.
+        arguments() {
+            const options = new URLSearchParams(window.location.search);
+            const result = [];
+            if (options.has("seed")) {
+                result.push("--seed=" + options.get("seed"));
+            }
+            if (options.has("speed")) {
+                result.push("--speed=" + options.get("speed"));
+            }
+            if (["0", "no", "off"].includes(options.get("mouse"))) {
+                result.push("--no-mouse");
+            }
+            return result;
+        },
+
+        // Writes the fields of the oldest queued event into `fields` (four ints) and returns its
+        // kind, or 0 when nothing is queued.
+        takeEvent(fields) {
+            const event = queue.shift();
+            if (event === undefined) {
+                return 0;
+            }
+            for (let i = 1; i < event.length; ++i) {
+                HEAP32[(fields >> 2) + i - 1] = event[i];
+            }
+            return event[0];
+        },
+
+        // Resolves when input is queued, a new start is asked for, or the time is up.
+        waitForEvent(timeoutMs, frameCurrent) {
+            return new Promise((resolve) => {
+                state.sleeping = true;
+                state.frameCurrent = Boolean(frameCurrent);
+                let timer = null;
+                const done = () => {
+                    clearTimeout(timer);
+                    wake = null;
+                    state.sleeping = false;
+                    resolve();
+                };
+                wake = done;
+                timer = setTimeout(done, timeoutMs);
+            });
+        },
+
+        present(rgba) {
+            image.data.set(rgba);
+            context.putImageData(image, 0, 0);
+            state.presents += 1;
+        },
+
+        bell() {
+            state.bells += 1;
+            if (audio === null || audio.state !== "running") {
+                return;
+            }
+            // Bells rung faster than they sound merge into one tone.
+            const now = audio.currentTime;
+            if (now < bellUntil) {
+                return;
+            }
+            const tone = audio.createOscillator();
+            const gain = audio.createGain();
+            tone.type = "square";
+            tone.frequency.value = kBellFrequencyHz;
+            gain.gain.setValueAtTime(0, now);
+            gain.gain.linearRampToValueAtTime(kBellLevel, now + kBellFadeSeconds);
+            gain.gain.setValueAtTime(kBellLevel, now + kBellSeconds - kBellFadeSeconds);
+            gain.gain.linearRampToValueAtTime(0, now + kBellSeconds);
+            tone.connect(gain).connect(audio.destination);
+            tone.start(now);
+            tone.stop(now + kBellSeconds);
+            bellUntil = now + kBellSeconds;
+        },
+
+        started(mouseInstalled) {
+            queue.length = 0;
+            startAsked = false;
+            state.running = true;
+            state.ended = false;
+            state.status = null;
+            state.seed = null;
+            state.starts += 1;
+            offer.hidden = true;
+            seedLine.textContent = "";
+            // The machine draws its own pointer; a second one from the browser would lie about
+            // where the program thinks the mouse is.
+            canvas.style.cursor = mouseInstalled ? "none" : "default";
+        },
+
+        ended(status) {
+            queue.length = 0;
+            state.running = false;
+            state.ended = true;
+            state.status = status;
+            canvas.style.cursor = "default";
+            offerText.textContent = "The program has ended (exit status " + status + ").";
+            offer.hidden = false;
+            startButton.focus();
+        },
+
+        newStartAsked() {
+            const asked = startAsked;
+            startAsked = false;
+            return asked;
+        },
+
+        showSeed(seed, fromClock) {
+            state.seed = seed;
+            seedLine.textContent = "";
+            if (fromClock) {
+                seedLine.append("Seed " + seed + ", from the clock. ");
+                const again = document.createElement("a");
+                again.href = addressWithSeed(seed);
+                again.textContent = "This run again";
+                seedLine.append(again);
+            } else {
+                seedLine.append("Seed " + seed + ", from the address.");
+            }
+        },
+
+        // `reason` is the command line's message, which names the program and its --help.
+        refuse(reason) {
+            state.running = false;
+            const message = reason.replace(/^zepha: /, "").replace(/ \(try '[^']*'\)$/, "");
+            offerText.textContent = "This address cannot start Zepha: " + message;
+            startButton.hidden = true;
+            offer.hidden = false;
+        },
+    };
+})();

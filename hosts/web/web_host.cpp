@@ -1,0 +1,274 @@
+// The web host. Everything it does happens inside the machine's waits, as in the window host: a
+// drawing program is paced and presented at most about sixty times a second, a waiting one
+// sleeps until the page queues input or the text cursor blinks. Asyncify turns every sleep into
+// a return to the browser, which has its turn at least every time slice.
+#include "web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse_service.h"
+
+// The page's side (page.js) under the names the host calls it by.
+EM_JS(int, zepha_page_take_event, (int* fields), { return Module.zephaPage.takeEvent(fields); });
+EM_ASYNC_JS(void, zepha_page_wait, (double timeout_ms, int frame_current),
+            { await Module.zephaPage.waitForEvent(timeout_ms, frame_current); });
+EM_JS(void, zepha_page_present, (const unsigned char* rgba, int bytes),
+      { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_JS(void, zepha_page_bell, (), { Module.zephaPage.bell(); });
+EM_JS(void, zepha_page_started, (int mouse_installed),
+      { Module.zephaPage.started(mouse_installed); });
+EM_JS(void, zepha_page_ended, (int status), { Module.zephaPage.ended(status); });
+EM_JS(int, zepha_page_new_start_asked, (), { return Module.zephaPage.newStartAsked() ? 1 : 0; });
+EM_JS(void, zepha_page_seed, (int seed, int from_clock),
+      { Module.zephaPage.showSeed(seed, from_clock); });
+
+namespace zepha::hosts {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBlinkInterval = 500ms;
+constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
+// The longest the program runs before the browser has its turn. A yield costs a few
+// milliseconds however short, so yielding at every poll would hold a run to about 240 polls
+// a second.
+constexpr auto kTimeSlice = 12ms;
+constexpr auto kMostBehind = 100ms;   // pacing never races to catch up more than this
+constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
+constexpr auto kIdleBetweenStarts = 60s;
+
+// The kinds of input the page queues, with the fields that follow each.
+enum class PageEvent {
+    None = 0,
+    Key = 1,     // code
+    Move = 2,    // x, y
+    Button = 3,  // button (0 left, 1 right), down (0 or 1), x, y
+};
+
+double milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+    auto left =
+        std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now());
+    return std::max(0.0, left.count());
+}
+
+}  // namespace
+
+WebHost::WebHost(const Options& options)
+    : options_(options), frame_(pc98::kFrameWidth * pc98::kFrameHeight), rgba_(frame_.size() * 4) {}
+
+void WebHost::attach(pc98::Machine& machine) {
+    machine_ = &machine;
+    start_ = Clock::now();
+    pacing_ = false;
+    shown_ = {};
+    must_present_ = true;
+    button_held_ = false;
+    seed_reported_ = false;
+    zepha_page_started(machine.mouse().installed() ? 1 : 0);
+    present(Clock::now());
+}
+
+pc98::CursorPhase WebHost::cursor_phase(Clock::time_point now) const {
+    auto blinks = (now - start_) / kBlinkInterval;
+    return blinks % 2 == 0 ? pc98::CursorPhase::Shown : pc98::CursorPhase::Hidden;
+}
+
+WebHost::Clock::time_point WebHost::next_blink(Clock::time_point now) const {
+    auto blinks = (now - start_) / kBlinkInterval;
+    return start_ + (blinks + 1) * kBlinkInterval;
+}
+
+WebHost::Shown WebHost::current_view(Clock::time_point now) const {
+    Shown view;
+    view.revision = machine_->revision();
+    const pc98::MouseService& mouse = machine_->mouse();
+    if (mouse.pointer_visible()) {
+        view.pointer_x = mouse.x();
+        view.pointer_y = mouse.y();
+    }
+    // A hidden text cursor does not blink, so its phase changes nothing on the screen.
+    view.cursor =
+        machine_->console().cursor_visible() ? cursor_phase(now) : pc98::CursorPhase::Hidden;
+    return view;
+}
+
+bool WebHost::view_changed(Clock::time_point now) const {
+    return must_present_ || current_view(now) != shown_;
+}
+
+void WebHost::present(Clock::time_point now) {
+    if (machine_ == nullptr) {
+        return;
+    }
+    shown_ = current_view(now);
+    pc98::compose_frame(*machine_, cursor_phase(now), frame_);
+    std::uint8_t* out = rgba_.data();
+    for (std::uint32_t pixel : frame_) {
+        *out++ = static_cast<std::uint8_t>(pixel >> 16);
+        *out++ = static_cast<std::uint8_t>(pixel >> 8);
+        *out++ = static_cast<std::uint8_t>(pixel);
+        *out++ = 0xFF;
+    }
+    zepha_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
+    last_present_ = now;
+    must_present_ = false;
+}
+
+bool WebHost::button_change_seen(Clock::time_point now) const {
+    return machine_->mouse().queries() > button_queries_ || now - button_time_ >= kLongestHold;
+}
+
+bool WebHost::feed_events(Clock::time_point now) {
+    pc98::MouseService& mouse = machine_->mouse();
+    bool fed = false;
+    for (;;) {
+        if (button_held_) {
+            if (!button_change_seen(now)) {
+                break;
+            }
+            button_held_ = false;
+        }
+        int fields[4] = {0, 0, 0, 0};
+        auto kind = static_cast<PageEvent>(zepha_page_take_event(fields));
+        if (kind == PageEvent::None) {
+            break;
+        }
+        fed = true;
+        switch (kind) {
+            case PageEvent::Key:
+                machine_->keyboard().press(fields[0]);
+                break;
+            case PageEvent::Move:
+                mouse.move_to(fields[0], fields[1]);
+                break;
+            case PageEvent::Button:
+                mouse.move_to(fields[2], fields[3]);
+                mouse.set_button(
+                    fields[0] == 1 ? pc98::MouseButton::Right : pc98::MouseButton::Left,
+                    fields[1] != 0);
+                // Without a driver nothing ever queries, so there is nothing to wait for.
+                if (mouse.installed()) {
+                    button_held_ = true;
+                    button_queries_ = mouse.queries();
+                    button_time_ = now;
+                }
+                break;
+            case PageEvent::None:
+                break;
+        }
+    }
+    return fed;
+}
+
+void WebHost::yield_if_due(Clock::time_point now) {
+    if (now - last_yield_ >= kTimeSlice) {
+        emscripten_sleep(0);
+        last_yield_ = Clock::now();
+    }
+}
+
+void WebHost::sleep_until(Clock::time_point deadline) {
+    // setTimeout counts whole milliseconds; less than one is left to the next slot.
+    auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (whole_ms >= 1) {
+        emscripten_sleep(static_cast<unsigned>(whole_ms));
+        last_yield_ = Clock::now();
+    } else {
+        yield_if_due(Clock::now());
+    }
+}
+
+void WebHost::wait_for_input(Clock::time_point deadline) {
+    const bool frame_current = !view_changed(Clock::now());
+    zepha_page_wait(milliseconds_until(deadline), frame_current ? 1 : 0);
+    last_yield_ = Clock::now();
+}
+
+void WebHost::report_seed() {
+    if (seed_reported_) {
+        return;
+    }
+    if (auto seed = machine_->seed()) {
+        zepha_page_seed(static_cast<int>(*seed), options_.seed ? 0 : 1);
+        seed_reported_ = true;
+    }
+}
+
+void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
+    const bool waiting = idle || kind == pc98::WaitKind::KeyRead;
+    auto now = Clock::now();
+    const bool fed = feed_events(now);
+    report_seed();
+
+    if (!waiting) {
+        if (now - last_present_ >= kFrameInterval && view_changed(now)) {
+            present(now);
+        }
+        // A keyboard poll after drawing is one collision of a run: it waits for its slot.
+        if (kind == pc98::WaitKind::KeyPoll && options_.speed > 0) {
+            auto interval = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / options_.speed));
+            if (!pacing_ || next_slot_ + kMostBehind < now) {
+                next_slot_ = now;
+            }
+            pacing_ = true;
+            next_slot_ += interval;
+            sleep_until(next_slot_);
+        } else {
+            yield_if_due(now);
+        }
+        return;
+    }
+
+    pacing_ = false;
+    if (view_changed(now) && now - last_present_ >= kFrameInterval) {
+        present(now);
+    }
+    // The program has something new to look at: input just fed, a key for kbhit, or a button
+    // change that the coming mouse query is the first to see.
+    const bool key_waiting = kind == pc98::WaitKind::KeyPoll && !machine_->keyboard().empty();
+    const bool button_unseen = kind == pc98::WaitKind::MousePoll && button_held_;
+    if (fed || key_waiting || button_unseen) {
+        yield_if_due(now);
+        return;
+    }
+    // Sleep until input, the next blink of the cursor, the frame a throttled present is owed,
+    // or the end of a hold on queued input.
+    auto deadline = next_blink(now);
+    if (view_changed(now)) {
+        deadline = std::min(deadline, last_present_ + kFrameInterval);
+    }
+    if (button_held_) {
+        deadline = std::min(deadline, button_time_ + kLongestHold);
+    }
+    wait_for_input(deadline);
+    now = Clock::now();
+    feed_events(now);
+    if (view_changed(now)) {
+        present(now);
+    }
+}
+
+void WebHost::on_bell() {
+    zepha_page_bell();
+}
+
+int WebHost::on_program_end(int status) {
+    zepha_page_ended(status);
+    machine_ = nullptr;
+    return status;
+}
+
+void WebHost::wait_for_new_start() {
+    while (zepha_page_new_start_asked() == 0) {
+        zepha_page_wait(std::chrono::duration<double, std::milli>(kIdleBetweenStarts).count(), 1);
+    }
+    last_yield_ = Clock::now();
+}
+
+}  // namespace zepha::hosts

@@ -1,0 +1,77 @@
+// The web host: the frame on the page's canvas, the page's keys and pointer fed to the machine,
+// the bell through Web Audio, and a program that gives the browser its turn in time slices.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/runner.h"
+#include "platform/frame.h"
+
+namespace zepha::hosts {
+
+class WebHost final : public ProgramHost {
+public:
+    explicit WebHost(const Options& options);
+
+    void attach(pc98::Machine& machine) override;
+    void on_wait(pc98::WaitKind kind, bool idle) override;
+    void on_bell() override;
+    int on_program_end(int status) override;
+
+    // Between two program starts: the page keeps the last frame and offers a new start; this
+    // returns, having slept all the while, once the page asks for one.
+    void wait_for_new_start();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // What the canvas shows, so that a present happens only when one of these changed.
+    struct Shown {
+        std::uint64_t revision = ~0ull;
+        int pointer_x = -1;
+        int pointer_y = -1;
+        pc98::CursorPhase cursor = pc98::CursorPhase::Shown;
+        bool operator==(const Shown&) const = default;
+    };
+
+    pc98::CursorPhase cursor_phase(Clock::time_point now) const;
+    Clock::time_point next_blink(Clock::time_point now) const;
+    Shown current_view(Clock::time_point now) const;
+    bool view_changed(Clock::time_point now) const;
+    void present(Clock::time_point now);
+    // Feeds the page's queued input to the machine; returns true when anything was fed.
+    bool feed_events(Clock::time_point now);
+    bool button_change_seen(Clock::time_point now) const;
+    // Gives the browser its turn when a time slice is used up.
+    void yield_if_due(Clock::time_point now);
+    void sleep_until(Clock::time_point deadline);
+    // Sleeps until the page queues input or the deadline passes.
+    void wait_for_input(Clock::time_point deadline);
+    void report_seed();
+
+    Options options_;
+    pc98::Machine* machine_ = nullptr;
+    std::vector<std::uint32_t> frame_;
+    std::vector<std::uint8_t> rgba_;
+
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point last_present_{};
+    Clock::time_point last_yield_ = Clock::now();
+    Clock::time_point next_slot_{};
+    bool pacing_ = false;  // false after a wait, so a run starts its pace afresh
+    Shown shown_;
+    bool must_present_ = true;
+
+    // A button change fed to the machine holds back the input queued after it until a mouse
+    // query has seen it, so that a quick tap is never lost between two queries.
+    bool button_held_ = false;
+    std::uint64_t button_queries_ = 0;
+    Clock::time_point button_time_{};
+
+    bool seed_reported_ = false;
+};
+
+}  // namespace zepha::hosts

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the web page and runs the browser test on it. Exits 77, which ctest reports as skipped,
+# when emscripten, Chromium or Node.js is missing: the rest of the suite does not need them.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+site_build=${ZEPHA_WEB_BUILD:-$top/build-web}
+
+missing=()
+for tool in emcmake em++ node npm; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [[ -z ${CHROMIUM:-} ]] && ! command -v chromium >/dev/null 2>&1 &&
+    ! command -v chromium-browser >/dev/null 2>&1; then
+    missing+=(chromium)
+fi
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "web page test skipped: ${missing[*]} not found (tools/install-deps.sh installs them)"
+    exit 77
+fi
+
+"$top/tools/build-web.sh" "$site_build"
+
+cd "$top/tests/web"
+# playwright-core only, as the lock file pins it; it never downloads a browser of its own.
+installed='
+    const wanted = require("./package-lock.json").packages["node_modules/playwright-core"].version;
+    let present = null;
+    try { present = require("./node_modules/playwright-core/package.json").version; } catch {}
+    process.exit(present === wanted ? 0 : 1);'
+if ! node -e "$installed"; then
+    npm ci --no-audit --no-fund --loglevel=error
+fi
+exec node page_test.mjs "$site_build/site"
