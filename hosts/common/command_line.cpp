@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-
 namespace zepha::hosts {
 
 namespace {
@@ -36,8 +35,8 @@ constexpr OptionInfo kOptions[] = {
     {"--scale", OptionName::Scale, true},        {"--fullscreen", OptionName::Fullscreen, false},
     {"--no-mouse", OptionName::NoMouse, false},  {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false}, {"--trace", OptionName::Trace, true},
-    {"--record", OptionName::Record, true},
-    {"--help", OptionName::Help, false},         {"--version", OptionName::Version, false},
+    {"--record", OptionName::Record, true},      {"--help", OptionName::Help, false},
+    {"--version", OptionName::Version, false},
 };
 
 const OptionInfo* find_option(std::string_view name) {

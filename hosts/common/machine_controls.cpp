@@ -10,7 +10,9 @@ namespace zepha::hosts {
 void MachineControls::press(ControlKey key) {
     switch (key) {
         case ControlKey::PauseResume:
-            state_ = state_ == State::Running ? State::Paused : State::Running;
+            // A step still under way (the program waits for input before its next collision)
+            // looks like running, so F9 stops it.
+            state_ = state_ == State::Paused ? State::Running : State::Paused;
             return;
         case ControlKey::Step:
             if (state_ == State::Paused) {

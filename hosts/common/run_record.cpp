@@ -6,15 +6,13 @@
 
 #include "platform/machine.h"
 
-#ifndef ZEPHA_VERSION
-#define ZEPHA_VERSION "1.0.0"
-#endif
-
 namespace zepha::hosts {
 
 RunRecord::RunRecord(std::FILE* file, SeedSource seed) : file_(file), seed_(seed) {}
 
-double RunRecord::collisions_of(double no) { return no >= 1.0 ? std::floor(no) : 0.0; }
+double RunRecord::collisions_of(double no) {
+    return no >= 1.0 ? std::floor(no) : 0.0;
+}
 
 void RunRecord::on_run_start(const CollisionState& m, int ch, double no) {
     std::fprintf(file_, "# zepha run record\n# version: %s\n", ZEPHA_VERSION);
@@ -37,6 +35,8 @@ void RunRecord::on_collision(double i, const CollisionState& m) {
                  m.y, m.vx, m.vy, m.r);
 }
 
-std::optional<unsigned> current_machine_seed() { return pc98::Machine::current().seed(); }
+std::optional<unsigned> current_machine_seed() {
+    return pc98::Machine::current().seed();
+}
 
 }  // namespace zepha::hosts

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kSumsPerCollision = 2 * kQuantities;
 
 constexpr Quantity kAllQuantities[kQuantities] = {
-    Quantity::R2, Quantity::Vx, Quantity::Vy, Quantity::V2,
+    Quantity::R2,  Quantity::Vx,  Quantity::Vy,   Quantity::V2,
     Quantity::Vx2, Quantity::Vy2, Quantity::VxVy,
 };
 
@@ -218,7 +218,9 @@ std::size_t bytes_per_buffer(long collisions) {
     return static_cast<std::size_t>(collisions) * kSumsPerCollision * sizeof(double);
 }
 
-long buffers_for(long threads) { return threads == 1 ? 1 : 2 * threads; }
+long buffers_for(long threads) {
+    return threads == 1 ? 1 : 2 * threads;
+}
 
 namespace {
 

@@ -15,10 +15,6 @@
 
 #include "ensemble/ensemble_plot.h"
 
-#ifndef ZEPHA_VERSION
-#define ZEPHA_VERSION "1.0.0"
-#endif
-
 namespace zepha::ensemble {
 
 namespace {
@@ -90,8 +86,8 @@ std::optional<double> parse_real(std::string_view text) {
 
 // Digits only, within [minimum, maximum].
 std::optional<long> parse_whole(std::string_view text, long minimum, long maximum) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     long value = 0;
@@ -286,8 +282,9 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
         }
     }
     if (options.spec.draws == DrawSource::ProgramSeeds && options.spec.runs > kMostProgramRuns) {
-        return failure("more than 65536 runs would repeat the program's runs (it has 65536 "
-                       "seeds); --draws independent takes more");
+        return failure(
+            "more than 65536 runs would repeat the program's runs (it has 65536 "
+            "seeds); --draws independent takes more");
     }
     const ModelParameters& p = options.spec.parameters;
     if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {
@@ -298,7 +295,8 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
 
 std::string ensemble_usage_text() {
     return "usage: zepha ensemble --mt M --mb M --ut U --vb V --angle DEG --push AX\n"
-           "                      --collisions N --runs K [--seed S] [--draws program|independent]\n"
+           "                      --collisions N --runs K [--seed S] [--draws "
+           "program|independent]\n"
            "                      [--threads T] [--csv FILE] [--plot FILE.png]\n"
            "\n"
            "Runs the program's collision model K times, run k exactly as the program runs with\n"
@@ -334,8 +332,8 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads) {
         collisions * (kQuantities * sizeof(double) + kQuantities * sizeof(Estimate) +
                       2 * (sizeof(Expectation) + sizeof(std::complex<double>)));
     auto bytes_with = [&](unsigned count) {
-        return shared + static_cast<std::size_t>(buffers_for(count)) *
-                            bytes_per_buffer(spec.collisions);
+        return shared +
+               static_cast<std::size_t>(buffers_for(count)) * bytes_per_buffer(spec.collisions);
     };
     const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;
     unsigned usable = static_cast<unsigned>(std::min<long>(std::max(1u, threads), blocks));
@@ -362,9 +360,9 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads) {
         char text[240];
         std::snprintf(text, sizeof text,
                       "zepha ensemble: %ld runs of %ld collisions would take about %s on %u "
-                      "threads, beyond the limit of one hour; use fewer --runs or --collisions",
+                      "threads%s, beyond the limit of one hour; use fewer --runs or --collisions",
                       spec.runs, spec.collisions, duration_text(plan.estimated_seconds).c_str(),
-                      usable);
+                      usable, usable < std::max(1u, threads) ? " (as many as fit in memory)" : "");
         check.error = text;
         return check;
     }
@@ -416,12 +414,13 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
         std::fprintf(out, "seed %u: run k is the program's run with --seed (%u + k) mod 65536\n",
                      static_cast<unsigned>(spec.seed), static_cast<unsigned>(spec.seed));
     } else {
-        std::fprintf(out, "seed %u: independent draws of the program's values k/32767.1, not "
+        std::fprintf(out,
+                     "seed %u: independent draws of the program's values k/32767.1, not "
                      "the program's runs\n",
                      static_cast<unsigned>(spec.seed));
     }
-    std::fprintf(out, "mt %g  mb %g  ut %g  vb %g  angle %g deg  push %g\n", p.mt, p.mb, p.ut,
-                 p.vb, p.angle_degrees, p.ax);
+    std::fprintf(out, "mt %g  mb %g  ut %g  vb %g  angle %g deg  push %g\n", p.mt, p.mb, p.ut, p.vb,
+                 p.angle_degrees, p.ax);
     const std::complex<double> drift = uniform.drift_velocity();
     std::fprintf(out,
                  "z = mt/(mb+mt) = %.6g: the mean velocity relaxes by 1 - z = %.6g per "
@@ -432,16 +431,15 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
                      p.mt / p.mb * p.ut * p.ut);
     }
     std::fprintf(out, "\n%8s %12s %10s %12s %7s   %10s %10s   %10s %10s   %11s %10s %11s\n", "n",
-                 "<R^2>", "+-", "theory", "dev/se", "<vx>", "theory", "<vy>", "theory",
-                 "<v^2>", "+-", "theory");
+                 "<R^2>", "+-", "theory", "dev/se", "<vx>", "theory", "<vy>", "theory", "<v^2>",
+                 "+-", "theory");
     for (long n : report_counts(result.collisions)) {
         const Estimate& r2 = result.at(n, Quantity::R2);
         const Estimate& vx = result.at(n, Quantity::Vx);
         const Estimate& vy = result.at(n, Quantity::Vy);
         const Estimate& v2 = result.at(n, Quantity::V2);
         const Expectation& e = uniform.at(n);
-        const double deviation =
-            r2.standard_error > 0 ? (r2.mean - e.r2) / r2.standard_error : 0.0;
+        const double deviation = r2.standard_error > 0 ? (r2.mean - e.r2) / r2.standard_error : 0.0;
         std::fprintf(out,
                      "%8ld %12.6g %10.3g %12.6g %7.2f   %10.4g %10.4g   %10.4g %10.4g   %11.6g "
                      "%10.3g %11.6g\n",

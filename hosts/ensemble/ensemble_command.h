@@ -39,8 +39,8 @@ std::string ensemble_usage_text();
 
 // What running an ensemble will take.
 struct Plan {
-    unsigned threads = 1;           // threads that fit in memory, at most the ones asked for
-    std::size_t bytes = 0;          // memory held while it runs
+    unsigned threads = 1;          // threads that fit in memory, at most the ones asked for
+    std::size_t bytes = 0;         // memory held while it runs
     double estimated_seconds = 0;  // from a fixed cost per collision
 };
 

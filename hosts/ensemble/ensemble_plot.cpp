@@ -70,7 +70,9 @@ ColumnFigures figures_at(const EnsembleResult& result, const Theory& theory, dou
     return {mix(a.mean, b.mean), mix(a.low, b.low), mix(a.high, b.high), mix(a.theory, b.theory)};
 }
 
-void text_at(int x, int y, const char* text) { outtextxy(x, y, text); }
+void text_at(int x, int y, const char* text) {
+    outtextxy(x, y, text);
+}
 
 int text_width(const char* text) {
     return static_cast<int>(std::strlen(text)) * kCharWidth;
@@ -157,8 +159,7 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory) {
     double highest = 0;
     for (long n = 1; n <= result.collisions; ++n) {
         const Estimate& estimate = result.at(n, Quantity::R2);
-        highest = std::max({highest, estimate.mean + 2 * estimate.standard_error,
-                            theory.at(n).r2});
+        highest = std::max({highest, estimate.mean + 2 * estimate.standard_error, theory.at(n).r2});
     }
     return {result.collisions, round_up(highest)};
 }

@@ -29,7 +29,6 @@ void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
 // Draws the plot on a machine of its own and writes the frame as a 640 x 400 RGB PNG. Returns
 // the empty string, or one line "PATH: reason".
 [[nodiscard]] std::string write_ensemble_plot(const std::string& path, const EnsembleSpec& spec,
-                                              const EnsembleResult& result,
-                                              const Theory& theory);
+                                              const EnsembleResult& result, const Theory& theory);
 
 }  // namespace zepha::ensemble

@@ -17,7 +17,9 @@ constexpr int kDrawValues = 32768;
 
 }  // namespace
 
-AngleMoments uniform_angles() { return {}; }
+AngleMoments uniform_angles() {
+    return {};
+}
 
 AngleMoments generator_angles() {
     // Summed as the closed geometric series would be, but term by term in the model's own
@@ -54,9 +56,11 @@ Theory::Theory(const ModelParameters& parameters, AngleMoments angles, long coll
     const std::complex<double> mean_q = z * (c1 - 1.0);
     const double mean_m_squared_norm = (1 - z) * (1 - z) + z * z + 2 * z * (1 - z) * c1.real();
     const double mean_q_squared_norm = z * z * (2 - 2 * c1.real());
-    const std::complex<double> mean_m_squared = (1 - z) * (1 - z) + 2 * z * (1 - z) * c1 + z * z * c2;
+    const std::complex<double> mean_m_squared =
+        (1 - z) * (1 - z) + 2 * z * (1 - z) * c1 + z * z * c2;
     const std::complex<double> mean_q_squared = z * z * (c2 - 2.0 * c1 + 1.0);
-    const std::complex<double> mean_m_conj_q = z * ((1 - z) * (std::conj(c1) - 1.0) + z * (1.0 - c1));
+    const std::complex<double> mean_m_conj_q =
+        z * ((1 - z) * (std::conj(c1) - 1.0) + z * (1.0 - c1));
     const std::complex<double> mean_m_q = z * ((1 - z) * (c1 - 1.0) + z * (c2 - c1));
     const std::complex<double> mean_u = ut * c1;
     const std::complex<double> mean_u_squared = ut * ut * c2;

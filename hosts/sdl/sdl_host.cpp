@@ -147,9 +147,7 @@ private:
 };
 
 SdlHost::SdlHost(const Options& options, std::optional<Script> script)
-    : options_(options),
-      controls_(options.speed),
-      frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
+    : options_(options), controls_(options.speed), frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
     if (script) {
         player_.emplace(std::move(*script));
     }
@@ -272,15 +270,9 @@ void SdlHost::update_title(Clock::time_point now) {
 }
 
 void SdlHost::press_control(ControlKey key) {
-    const bool was_paused = controls_.paused();
     controls_.press(key);
     if (key == ControlKey::Slower || key == ControlKey::Faster) {
         pacing_ = false;  // the new pace starts from now, with no debt of the old one
-    }
-    if (controls_.paused() && !was_paused) {
-        // What the program wrote so far (a record, a trace) can be read while it stands still.
-        std::fflush(nullptr);
-        must_present_ = true;
     }
     update_title(Clock::now());
 }
@@ -487,7 +479,8 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     }
     controls_.on_wait(kind, idle);
     if (controls_.paused()) {
-        // A step that just ended has drawn its collision: show it at once.
+        // Show at once what the machine stopped on (a step's collision just drawn), and let
+        // what the program wrote so far (a record, a trace) be read while it stands still.
         must_present_ = true;
         std::fflush(nullptr);
         hold_while_paused();
@@ -522,6 +515,9 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     }
     if (events || script_busy) {
         return;  // the program has something new to look at
+    }
+    if (kind == pc98::WaitKind::KeyPoll && machine_ != nullptr && !machine_->keyboard().empty()) {
+        return;  // a key typed earlier is already waiting for this poll
     }
     // Sleep until an event, the next blink of the cursor, the end of a notice in the title, or
     // the frame a throttled present is owed.

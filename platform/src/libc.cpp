@@ -84,6 +84,30 @@ constexpr std::uint64_t kPowersOfTen[kMostPlacesExact + 1] = {
     1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
 };
 
+// The decimal digits of `units` with a point `places` digits from the right and at least one
+// digit before it, after a '-' when `negative`; returns the length.
+std::size_t write_fixed(std::uint64_t units, int places, bool negative, char* out) {
+    char* at = out;
+    if (negative) {
+        *at++ = '-';
+    }
+    const std::uint64_t power = kPowersOfTen[places];
+    at = std::to_chars(at, at + 20, units / power).ptr;
+    if (places > 0) {
+        *at++ = '.';
+        std::uint64_t fraction = units % power;
+        for (int i = places - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        at += places;
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
+// Up to this many places m * 10^places stays below 2^63, so 64 bits do.
+constexpr int kMostPlacesIn64Bits = 3;
+
 // The digits of a finite `value` to `places` decimals, rounded exactly as the C library rounds
 // them (the value's exact binary expansion, ties to even), when the scaled value fits 64 bits;
 // nothing otherwise. A double is m * 2^e with m below 2^53, so m * 10^places fits 128 bits.
@@ -99,6 +123,27 @@ std::optional<std::size_t> fixed_digits(double value, int places, char* out) {
     } else {
         mantissa |= std::uint64_t{1} << 52;
         exponent = exponent_field - 1075;
+    }
+    if (places <= kMostPlacesIn64Bits) {
+        // The same arithmetic in one machine word: the figures of every collision come here.
+        const std::uint64_t scaled = mantissa * kPowersOfTen[places];
+        std::uint64_t units = 0;
+        if (exponent >= 0) {
+            if (exponent > 0 && (exponent >= 64 || (scaled >> (64 - exponent)) != 0)) {
+                return std::nullopt;
+            }
+            units = scaled << exponent;
+        } else if (exponent > -64) {
+            const int shift = -exponent;
+            units = scaled >> shift;
+            const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (remainder > half || (remainder == half && (units & 1) != 0)) {
+                ++units;
+            }
+        }
+        // Otherwise the scaled value is below 2^63 / 2^64 and rounds to zero.
+        return write_fixed(units, places, negative, out);
     }
     const Wide scaled = Wide{mantissa} * kPowersOfTen[places];
     Wide units = 0;
@@ -120,23 +165,7 @@ std::optional<std::size_t> fixed_digits(double value, int places, char* out) {
     if ((units >> 64) != 0) {
         return std::nullopt;
     }
-    const auto whole_units = static_cast<std::uint64_t>(units);
-    const std::uint64_t whole = whole_units / kPowersOfTen[places];
-    std::uint64_t fraction = whole_units % kPowersOfTen[places];
-    char* at = out;
-    if (negative) {
-        *at++ = '-';
-    }
-    at = std::to_chars(at, at + 20, whole).ptr;
-    if (places > 0) {
-        *at++ = '.';
-        for (int i = places - 1; i >= 0; --i) {
-            at[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        at += places;
-    }
-    return static_cast<std::size_t>(at - out);
+    return write_fixed(static_cast<std::uint64_t>(units), places, negative, out);
 }
 
 constexpr int kMostPlaces = 64;

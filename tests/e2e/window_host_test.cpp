@@ -291,7 +291,7 @@ protected:
 
     std::string window_id() {
         ToolResult search =
-            run_tool({xdotool_, "search", "--sync", "--name", "^Zepha$"}, {display_});
+            run_tool({xdotool_, "search", "--sync", "--name", "^Zepha( |$)"}, {display_});
         EXPECT_EQ(search.status, 0) << "no window named Zepha appeared";
         std::string id = search.output.substr(0, search.output.find('\n'));
         return id;

@@ -99,9 +99,8 @@ TEST_F(ProgramEquivalence, RunKIsTheProgramsRunWithSeedSPlusK) {
     // The parameters go through the command's own parsing, as a user would type them; the same
     // texts are typed into the program's form. S = 65534 makes the seeds wrap past 65535.
     const std::vector<std::string_view> arguments = {
-        "--mt", "0.1",   "--mb",   "100",  "--ut",         "10",  "--vb",   "2.5",
-        "--angle", "33.3", "--push", "0.05", "--collisions", "250", "--runs", "4",
-        "--seed", "65534",
+        "--mt", "0.1",    "--mb", "100",          "--ut", "10",     "--vb", "2.5",    "--angle",
+        "33.3", "--push", "0.05", "--collisions", "250",  "--runs", "4",    "--seed", "65534",
     };
     ParsedCommand command = parse_ensemble_command(arguments, 0);
     ASSERT_EQ(command.action, CommandAction::Run) << command.error;
@@ -128,8 +127,7 @@ TEST_F(ProgramEquivalence, RunKIsTheProgramsRunWithSeedSPlusK) {
         std::vector<std::vector<double>> ours;
         run_one(spec.parameters, run_seed(spec.seed, k), spec.collisions,
                 [&](long n, const CollisionState& m) {
-                    ours.push_back({static_cast<double>(n), m.an, m.ac, m.x, m.y, m.vx, m.vy,
-                                    m.r});
+                    ours.push_back({static_cast<double>(n), m.an, m.ac, m.x, m.y, m.vx, m.vy, m.r});
                 });
         ASSERT_EQ(recorded.size(), ours.size());
         for (std::size_t row = 0; row < ours.size(); ++row) {
@@ -194,8 +192,7 @@ TEST(Ensemble, AveragesAreThoseOfTheSingleRuns) {
         const double error = std::sqrt(squares / 2 / 3);
         EXPECT_NEAR(result.at(n, Quantity::R2).mean, mean, 1e-9 * (1 + mean)) << n;
         EXPECT_NEAR(result.at(n, Quantity::R2).standard_error, error, 1e-7 * (1 + error)) << n;
-        EXPECT_NEAR(result.at(n, Quantity::Vx).mean, (vx[0][i] + vx[1][i] + vx[2][i]) / 3,
-                    1e-12)
+        EXPECT_NEAR(result.at(n, Quantity::Vx).mean, (vx[0][i] + vx[1][i] + vx[2][i]) / 3, 1e-12)
             << n;
     }
 }
@@ -213,9 +210,13 @@ const Case kCases[] = {
     {"NoLargeMass", {1, 0, 1.5, 1, 10, 0.05}},
 };
 
-std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 constexpr const char* kQuantityNames[kQuantities] = {"R2", "vx", "vy", "v2", "vx2", "vy2", "vxvy"};
 
@@ -337,9 +338,9 @@ TEST(Theory, MeanVelocityRelaxesTowardsTheDrift) {
 
 TEST(Theory, MeanSquaredSpeedTendsToTheMassRatioTimesUtSquared) {
     const std::pair<ModelParameters, double> cases[] = {
-        {{1, 1, 2, 5, 0, 0}, 4.0},          // z = 1/2
-        {{1, 9, 3, 0, 0, 0}, 1.0},          // z = 1/10
-        {{0.1, 100, 10, 3, 45, 0}, 0.1},    // z about 1/1000, slow
+        {{1, 1, 2, 5, 0, 0}, 4.0},        // z = 1/2
+        {{1, 9, 3, 0, 0, 0}, 1.0},        // z = 1/10
+        {{0.1, 100, 10, 3, 45, 0}, 0.1},  // z about 1/1000, slow
     };
     for (const auto& [parameters, limit] : cases) {
         SCOPED_TRACE(parameters.mb);
@@ -411,8 +412,8 @@ TEST(Theory, TheGeneratorsDrawsAreExactlyAveraged) {
 
 TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     const std::vector<std::string_view> good = {
-        "--mt", "1", "--mb", "10", "--ut", "2", "--vb", "0", "--angle", "0", "--push", "0",
-        "--collisions", "100", "--runs", "50",
+        "--mt",    "1", "--mb",   "10", "--ut",         "2",   "--vb",   "0",
+        "--angle", "0", "--push", "0",  "--collisions", "100", "--runs", "50",
     };
     struct Fault {
         std::vector<std::string_view> changes;
@@ -594,8 +595,7 @@ int run_binary(const std::string& arguments, const fs::path& dir) {
 TEST_F(EnsembleBinary, WritesItsOutputsOrSaysWhyNot) {
     const std::string base =
         "--mt 1 --mb 10 --ut 2 --vb 1 --angle 0 --push 0 --collisions 80 --runs 100 --seed 3";
-    ASSERT_EQ(run_binary(base + " --csv t.csv --plot p.png", dir), 0)
-        << read_file(dir / "err.txt");
+    ASSERT_EQ(run_binary(base + " --csv t.csv --plot p.png", dir), 0) << read_file(dir / "err.txt");
     EXPECT_EQ(csv_rows(read_file(dir / "t.csv"), nullptr).size(), 80u);
     EXPECT_EQ(read_file(dir / "p.png").substr(1, 3), "PNG");
     EXPECT_NE(read_file(dir / "out.txt").find("theory"), std::string::npos);

@@ -96,7 +96,9 @@ std::string file_text(std::FILE* file) {
     return text;
 }
 
-std::optional<unsigned> seed_1234() { return 1234u; }
+std::optional<unsigned> seed_1234() {
+    return 1234u;
+}
 
 TEST(RunRecord, EveryRealReadsBackBitForBit) {
     const double awkward[] = {
@@ -140,13 +142,17 @@ TEST(RunRecord, EveryRealReadsBackBitForBit) {
         ASSERT_EQ(back.rows[row].size(), written[row].size()) << "row " << row + 1;
         for (std::size_t column = 0; column < written[row].size(); ++column) {
             EXPECT_EQ(bits_of(back.rows[row][column]), bits_of(written[row][column]))
-                << "row " << row + 1 << ", column " << column << ": wrote "
-                << written[row][column] << ", read " << back.rows[row][column];
+                << "row " << row + 1 << ", column " << column << ": wrote " << written[row][column]
+                << ", read " << back.rows[row][column];
         }
     }
     const std::pair<const char*, double> parameters[] = {
-        {"mt", start.mt}, {"mb", start.mb},           {"ut", start.ut},
-        {"vb", start.vb}, {"angle_degrees", start.ai}, {"ax", start.ax},
+        {"mt", start.mt},
+        {"mb", start.mb},
+        {"ut", start.ut},
+        {"vb", start.vb},
+        {"angle_degrees", start.ai},
+        {"ax", start.ax},
     };
     for (const auto& [key, value] : parameters) {
         ASSERT_TRUE(back.header.contains(key)) << key;
@@ -288,8 +294,8 @@ public:
         : player_(std::move(script)), polls_left_(polls_before_close) {}
     void attach(pc98::Machine& machine) override { player_.attach(machine); }
     void on_wait(pc98::WaitKind kind, bool idle) override {
-        if (player_.advance(kind, idle) == PlayerState::UsedUp &&
-            kind == pc98::WaitKind::KeyPoll && --polls_left_ == 0) {
+        if (player_.advance(kind, idle) == PlayerState::UsedUp && kind == pc98::WaitKind::KeyPoll &&
+            --polls_left_ == 0) {
             throw pc98::ProgramExit{kStatusProgramEnd};
         }
     }
@@ -301,7 +307,8 @@ private:
 };
 
 TEST_F(RecordedProgram, EndedMidRunLeavesEveryRowSoFar) {
-    ScriptParse parse = parse_script("type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n1000\\n\ntype y\n", "t");
+    ScriptParse parse =
+        parse_script("type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n1000\\n\ntype y\n", "t");
     ASSERT_TRUE(parse.script);
     // The run polls the keyboard once per collision, after drawing it.
     ClosingHost host(std::move(*parse.script), 40);
