@@ -17,11 +17,15 @@ void __libc_free(void* block);
 namespace {
 std::atomic<std::uint64_t> allocations{0};
 
-void count() { allocations.fetch_add(1, std::memory_order_relaxed); }
+void count() {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 namespace zepha::bench {
-std::uint64_t allocation_count() { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t allocation_count() {
+    return allocations.load(std::memory_order_relaxed);
+}
 }  // namespace zepha::bench
 
 extern "C" {
@@ -61,6 +65,8 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t bytes) noexcep
     return 0;
 }
 
-void free(void* block) noexcept { __libc_free(block); }
+void free(void* block) noexcept {
+    __libc_free(block);
+}
 
 }  // extern "C"

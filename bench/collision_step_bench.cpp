@@ -59,7 +59,9 @@ struct BareModel {
     }
 };
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Both loops must compute the very same numbers, or comparing their times says nothing.
 // Needs a current machine, whose generator it reseeds.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <iterator>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/frame.h"
@@ -30,7 +30,7 @@ std::unique_ptr<zepha::bench::Session> confirmation_screen() {
 // One row of whole characters, ASCII and double-byte, `columns` cells wide.
 std::string text_row(int columns) {
     static const char* const pieces[] = {"R = 12.345 ", "No. 67890 ", "\x94\xf7", "\x97\xca",
-                                         "\x95\xaa", "\x8e\x71", "\x82\xcc", "\x8e\xbf"};
+                                         "\x95\xaa",    "\x8e\x71",   "\x82\xcc", "\x8e\xbf"};
     std::string row;
     for (std::size_t i = 0;; ++i) {
         const std::string piece = pieces[i % std::size(pieces)];
@@ -51,7 +51,8 @@ std::unique_ptr<zepha::bench::Session> full_text_screen() {
     console.write("\x1b[1;1H");
     for (int row = 0; row < pc98::Console::kRows; ++row) {
         const bool last = row == pc98::Console::kRows - 1;
-        console.write(text_row(last ? pc98::Console::kColumns - 1 : pc98::Console::kColumns).c_str());
+        console.write(
+            text_row(last ? pc98::Console::kColumns - 1 : pc98::Console::kColumns).c_str());
     }
     return session;
 }

@@ -72,11 +72,7 @@ std::vector<std::string> whole_session_answers(long collisions) {
     // A light tracer hitting an equal mass slowly: the walk stays inside the track frame for a
     // million collisions, so every one of them draws its segment.
     return {
-        "1\n1\n0.05\n0\n0\n0\n1\n" + std::to_string(collisions) + "\n",
-        "\n",
-        "\n",
-        "X",
-        "\n",
+        "1\n1\n0.05\n0\n0\n0\n1\n" + std::to_string(collisions) + "\n", "\n", "\n", "X", "\n",
     };
 }
 

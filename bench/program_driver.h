@@ -18,8 +18,8 @@ inline constexpr int kOutOfAnswers = 3;
 
 // What a run of the collision loop cost and did, seen from the keyboard polls of the loop.
 struct RunFigures {
-    std::uint64_t loop_polls = 0;           // keyboard polls in the run phase, one per collision
-    std::uint64_t loop_allocations = 0;     // heap calls between the first and the last of them
+    std::uint64_t loop_polls = 0;             // keyboard polls in the run phase, one per collision
+    std::uint64_t loop_allocations = 0;       // heap calls between the first and the last of them
     std::uint64_t collisions_with_track = 0;  // collisions that drew a track segment
 };
 

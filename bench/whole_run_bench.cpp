@@ -38,12 +38,10 @@ void BM_WholeRun_Movement(benchmark::State& state) {
     // The whole session does allocate (the machine, the saved window images): proof that the
     // counter counts.
     state.counters["allocations_per_session"] = static_cast<double>(session_allocations);
-    state.counters["drawn_fraction"] = static_cast<double>(figures.collisions_with_track) / measured;
+    state.counters["drawn_fraction"] =
+        static_cast<double>(figures.collisions_with_track) / measured;
 }
 
 }  // namespace
 
-BENCHMARK(BM_WholeRun_Movement)
-    ->Arg(kCollisions)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_WholeRun_Movement)->Arg(kCollisions)->Unit(benchmark::kMillisecond)->Iterations(1);

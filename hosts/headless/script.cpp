@@ -143,7 +143,9 @@ std::uint8_t parse_key(std::string_view word) {
         std::string_view digits = word.substr(2);
         auto [end, error] =
             std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-        if (error == std::errc() && end == digits.data() + digits.size()) {
+        // from_chars takes a minus sign even in base 16; a key number has none.
+        if (hex_digit(digits.front()) >= 0 && error == std::errc() &&
+            end == digits.data() + digits.size()) {
             code = value;
         }
     } else {

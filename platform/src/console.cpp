@@ -81,39 +81,31 @@ void Console::write(const char* bytes, std::size_t count) {
 }
 
 const std::uint8_t* Console::place_ascii_run(const std::uint8_t* at, const std::uint8_t* end) {
-    // The same cells, colours and cursor as place_character byte by byte, a row at a time. The
-    // cursor column is always on the plane here, so erasing one cell needs no clamping.
-    Cell cell{{0, 0}, CellKind::Single, colour_, reverse_};
-    while (at < end && is_plain_ascii(*at)) {
-        Cell* const row = &cells_[static_cast<std::size_t>(row_) * kColumns];
-        const int first = column_;
-        const std::uint8_t* const stop = std::min(end, at + (kColumns - first));
-        const std::uint8_t* run_end = at;
-        bool halves = false;  // a double-byte character under the run
-        for (int column = first; run_end < stop && is_plain_ascii(*run_end); ++run_end, ++column) {
-            halves = halves || row[column].kind != CellKind::Single;
-        }
-        const int last = first + static_cast<int>(run_end - at);
-        for (int column = first; column < last; ++column, ++at) {
-            if (halves) {
-                // Half of a double-byte character: its other half goes too, one character
-                // after another.
-                const CellKind kind = row[column].kind;
-                if (column > 0 && kind == CellKind::Trail) {
-                    row[column - 1] = Cell{};
-                }
-                if (column + 1 < kColumns && kind == CellKind::Lead) {
-                    row[column + 1] = Cell{};
-                }
+    // The same cells, colours and cursor as place_character byte by byte: the cursor column is
+    // always on the plane here, so erasing one cell needs no clamping.
+    const TextColour colour = colour_;
+    const bool reverse = reverse_;
+    Cell* row = &cells_[static_cast<std::size_t>(row_) * kColumns];
+    int column = column_;
+    for (; at < end && is_plain_ascii(*at); ++at) {
+        Cell& here = row[column];
+        if (here.kind != CellKind::Single) {
+            // Half of a double-byte character: its other half goes too.
+            if (column > 0 && here.kind == CellKind::Trail) {
+                row[column - 1] = Cell{};
             }
-            cell.bytes[0] = *at;
-            row[column] = cell;
+            if (column + 1 < kColumns && here.kind == CellKind::Lead) {
+                row[column + 1] = Cell{};
+            }
         }
-        column_ = last;
-        if (column_ == kColumns) {
+        here = Cell{{*at, 0}, CellKind::Single, colour, reverse};
+        if (++column == kColumns) {
             line_feed();
+            column = column_;
+            row = &cells_[static_cast<std::size_t>(row_) * kColumns];
         }
     }
+    column_ = column;
     return at;
 }
 

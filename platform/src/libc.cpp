@@ -3,6 +3,7 @@
 #include "platform/libc.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -19,7 +20,9 @@
 namespace pc98 {
 
 namespace {
-Console& console() { return Machine::current().console(); }
+Console& console() {
+    return Machine::current().console();
+}
 
 // Text being formatted into a fixed buffer. Every write says whether it fitted.
 class FixedText {
@@ -33,21 +36,33 @@ public:
         *at_++ = byte;
         return true;
     }
-    // `text` in a field of `width` columns, right-aligned unless `left`.
-    bool field(const char* text, std::size_t length, std::size_t width, bool left) {
-        const std::size_t padding = width > length ? width - length : 0;
-        if (length + padding > static_cast<std::size_t>(end_ - at_)) {
+    bool append(const char* text, std::size_t length) {
+        if (length > static_cast<std::size_t>(end_ - at_)) {
             return false;
         }
-        if (!left) {
-            at_ = std::fill_n(at_, padding, ' ');
-        }
-        // Fields are a few bytes long; a plain loop beats a call to memcpy.
+        // Literals and fields are a few bytes long: a plain loop beats a call to memcpy.
         for (std::size_t i = 0; i < length; ++i) {
             at_[i] = text[i];
         }
         at_ += length;
-        if (left) {
+        return true;
+    }
+    // `text` in a field of `width` columns, right-aligned unless `left`.
+    bool field(const char* text, std::size_t length, std::size_t width, bool left) {
+        const std::size_t padding = width > length ? width - length : 0;
+        if (padding > static_cast<std::size_t>(end_ - at_)) {
+            return false;
+        }
+        if (!left && padding > 0) {
+            at_ = std::fill_n(at_, padding, ' ');
+        }
+        if (!append(text, length)) {
+            return false;
+        }
+        if (left && padding > 0) {
+            if (padding > static_cast<std::size_t>(end_ - at_)) {
+                return false;
+            }
             at_ = std::fill_n(at_, padding, ' ');
         }
         return true;
@@ -77,12 +92,14 @@ std::optional<int> read_count(const char*& at) {
 __extension__ typedef unsigned __int128 Wide;
 
 constexpr int kMostPlacesExact = 15;
-constexpr std::uint64_t kPowersOfTen[kMostPlacesExact + 1] = {
-    1ull,           10ull,           100ull,           1000ull,
-    10000ull,       100000ull,       1000000ull,       10000000ull,
-    100000000ull,   1000000000ull,   10000000000ull,   100000000000ull,
-    1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
-};
+constexpr std::array<std::uint64_t, kMostPlacesExact + 1> kPowersOfTen = [] {
+    std::array<std::uint64_t, kMostPlacesExact + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) {
+        powers[i] = powers[i - 1] * 10;
+    }
+    return powers;
+}();
 
 // The decimal digits of `units` with a point `places` digits from the right and at least one
 // digit before it, after a '-' when `negative`; returns the length.
@@ -178,8 +195,7 @@ struct Converted {
     std::size_t length;
 };
 
-std::optional<Converted> convert_real(double value, std::optional<int> precision,
-                                      char* digits) {
+std::optional<Converted> convert_real(double value, std::optional<int> precision, char* digits) {
     const int places = precision.value_or(6);
     if (!std::isfinite(value) || places > kMostPlaces) {
         return std::nullopt;
@@ -272,9 +288,13 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
             return std::nullopt;
         }
         int longs = 0;
-        while (*at == 'l' && longs < 2) {
-            ++longs;
+        if (*at == 'l') {
             ++at;
+            longs = 1;
+            if (*at == 'l') {
+                ++at;
+                longs = 2;
+            }
         }
         char digits[kDigitRoom];
         std::optional<Converted> converted;
@@ -328,9 +348,8 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
             default:
                 return std::nullopt;
         }
-        if (!converted ||
-            !out.field(converted->text, converted->length, static_cast<std::size_t>(*width),
-                       left)) {
+        if (!converted || !out.field(converted->text, converted->length,
+                                     static_cast<std::size_t>(*width), left)) {
             return std::nullopt;
         }
         ++at;
@@ -364,8 +383,7 @@ int printf(const char* format, ...) {
     char text[512];
     std::va_list args;
     va_start(args, format);
-    const std::optional<std::size_t> common_length =
-        format_common(text, sizeof text, format, args);
+    const std::optional<std::size_t> common_length = format_common(text, sizeof text, format, args);
     va_end(args);
     if (common_length) {
         console().write(text, *common_length);
@@ -404,9 +422,13 @@ int kbhit() {
     return machine.keyboard().empty() ? 0 : 1;
 }
 
-int getch() { return Machine::current().read_key(); }
+int getch() {
+    return Machine::current().read_key();
+}
 
-void clrscr() { console().clear(); }
+void clrscr() {
+    console().clear();
+}
 
 int rand() {
     std::uint32_t& next = Machine::current().rand_state();
@@ -429,9 +451,13 @@ long time(long* out) {
     return now;
 }
 
-void* malloc(std::size_t bytes) { return Machine::current().allocate(bytes); }
+void* malloc(std::size_t bytes) {
+    return Machine::current().allocate(bytes);
+}
 
-void free(void* block) { Machine::current().release(block); }
+void free(void* block) {
+    Machine::current().release(block);
+}
 
 void exit(int status) {
     Machine& machine = Machine::current();
@@ -441,6 +467,8 @@ void exit(int status) {
     throw ProgramExit{status};
 }
 
-void discard_input_line() { console().discard_input_line(); }
+void discard_input_line() {
+    console().discard_input_line();
+}
 
 }  // namespace pc98

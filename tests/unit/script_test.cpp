@@ -137,6 +137,7 @@ TEST(ScriptParser, RefusedWithFileAndLine) {
         {"key 0x100", "out of range"},
         {"key enterr", "unknown key 'enterr'"},
         {"key -1", "unknown key '-1'"},
+        {"key 0x-5", "unknown key '0x-5'"},
         {"key 1 2", "too many arguments for key"},
         {"move 10", "move needs X Y"},
         {"move 640 0", "X '640'"},
