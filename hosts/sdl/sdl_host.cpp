@@ -152,6 +152,12 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
         player_.emplace(std::move(*script));
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // One 640 x 400 frame scaled by a whole number is light work for SDL's own software
+    // renderer, which starts in a few milliseconds and presents the blinking cursor almost for
+    // free; an OpenGL context costs far more wherever GL itself runs in software (virtual
+    // machines, remote desktops). SDL_RENDER_DRIVER in the environment still chooses another.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError{SDL_GetError()};
