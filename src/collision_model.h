@@ -54,6 +54,8 @@ void collide(CollisionState& m, Draw&& draw) {
     m.r = std::sqrt(m.x * m.x + m.y * m.y);
 }
 
-inline void collide(CollisionState& m) { collide(m, randf); }
+inline void collide(CollisionState& m) {
+    collide(m, randf);
+}
 
 }  // namespace zepha

@@ -5,7 +5,6 @@
 #include "run_displays.h"
 #include "run_observer.h"
 
-
 namespace zepha {
 
 namespace {
@@ -41,7 +40,9 @@ void ring_twice() {
     puts("\a\a");
 }
 
-bool left_button(int state_word) { return (state_word >> 8) == 1; }
+bool left_button(int state_word) {
+    return (state_word >> 8) == 1;
+}
 
 // Polls the keyboard and the mouse until a button of the bar is chosen; returns 1, 2 or 3.
 int poll_bar(const ButtonBar& bar) {
@@ -114,7 +115,9 @@ EndAnswer end_question() {
 
 }  // namespace
 
-void set_run_observer(RunObserver* observer) { run_observer = observer; }
+void set_run_observer(RunObserver* observer) {
+    run_observer = observer;
+}
 
 void program_main() {
     static const char* const title[10] = {

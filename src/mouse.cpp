@@ -15,8 +15,12 @@ SREGS segregs;
 namespace {
 constexpr int kMouse = 0x33;
 
-std::uint16_t word(int value) { return static_cast<std::uint16_t>(value); }
-int signed_word(std::uint16_t value) { return static_cast<std::int16_t>(value); }
+std::uint16_t word(int value) {
+    return static_cast<std::uint16_t>(value);
+}
+int signed_word(std::uint16_t value) {
+    return static_cast<std::int16_t>(value);
+}
 
 void request(int function) {
     inregs.x.ax = word(function);
@@ -43,9 +47,13 @@ int ms_check() {
     return signed_word(outregs.x.ax);
 }
 
-void ms_csr_on() { request(1); }
+void ms_csr_on() {
+    request(1);
+}
 
-void ms_csr_off() { request(2); }
+void ms_csr_off() {
+    request(2);
+}
 
 int ms_get_cpos(int* x, int* y) {
     request(3);
@@ -66,10 +74,18 @@ void ms_set_cpos(int x, int y) {
     request(4);
 }
 
-int ms_get_lbton(int* n, int* x, int* y) { return button_query(5, n, x, y); }
-int ms_get_lbtoff(int* n, int* x, int* y) { return button_query(6, n, x, y); }
-int ms_get_rbton(int* n, int* x, int* y) { return button_query(7, n, x, y); }
-int ms_get_rbtoff(int* n, int* x, int* y) { return button_query(8, n, x, y); }
+int ms_get_lbton(int* n, int* x, int* y) {
+    return button_query(5, n, x, y);
+}
+int ms_get_lbtoff(int* n, int* x, int* y) {
+    return button_query(6, n, x, y);
+}
+int ms_get_rbton(int* n, int* x, int* y) {
+    return button_query(7, n, x, y);
+}
+int ms_get_rbtoff(int* n, int* x, int* y) {
+    return button_query(8, n, x, y);
+}
 
 void ms_set_csrpt(int x, int y, const unsigned char* ptn) {
     inregs.x.ax = 9;
@@ -124,8 +140,12 @@ int ms_set_vram(int v4_sw) {
     return signed_word(outregs.x.bx);
 }
 
-void ms_set_tm(int time) { outportb(0xBFDB, static_cast<unsigned char>(time & 0xFF)); }
+void ms_set_tm(int time) {
+    outportb(0xBFDB, static_cast<unsigned char>(time & 0xFF));
+}
 
-void ms_set_int(int int_f) { outportb(0x7FDF, static_cast<unsigned char>(0x0E | (int_f & 1))); }
+void ms_set_int(int int_f) {
+    outportb(0x7FDF, static_cast<unsigned char>(0x0E | (int_f & 1)));
+}
 
 }  // namespace zepha

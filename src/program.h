@@ -38,10 +38,10 @@ int select_box2(int p, int q);
 // Result windows and page switching.
 extern void* buffer;
 int page_change(unsigned r);
-void r_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch,
-              int v_page, const char* title);
-void rr_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch,
-               int v_page, const char* title);
+void r_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch, int v_page,
+              const char* title);
+void rr_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch, int v_page,
+               const char* title);
 
 // Text plane: the form, the echo lines and the per-collision figures.
 void dat_in(double* mt, double* mb, double* ut, double* vb, double* ai, double* ax, int* ch,

@@ -32,13 +32,13 @@ using pc98::setrgbpalette;
 using pc98::settextjustify;
 using pc98::setvisualpage;
 
+using pc98::FP_OFF;
+using pc98::FP_SEG;
 using pc98::int86;
 using pc98::int86x;
 using pc98::outportb;
 using pc98::REGS;
 using pc98::SREGS;
-using pc98::FP_OFF;
-using pc98::FP_SEG;
 
 using pc98::clrscr;
 using pc98::exit;

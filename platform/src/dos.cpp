@@ -31,7 +31,9 @@ int interrupt(int number, REGS* in, REGS* out, SREGS* segments) {
 }
 }  // namespace
 
-int int86(int number, REGS* in, REGS* out) { return interrupt(number, in, out, nullptr); }
+int int86(int number, REGS* in, REGS* out) {
+    return interrupt(number, in, out, nullptr);
+}
 
 int int86x(int number, REGS* in, REGS* out, SREGS* segments) {
     return interrupt(number, in, out, segments);

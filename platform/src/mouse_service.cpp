@@ -10,8 +10,12 @@ namespace pc98 {
 namespace {
 constexpr std::uint16_t kTrue = 0xFFFF;
 
-int as_signed(std::uint16_t word) { return static_cast<std::int16_t>(word); }
-std::uint16_t as_word(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+int as_signed(std::uint16_t word) {
+    return static_cast<std::int16_t>(word);
+}
+std::uint16_t as_word(int value) {
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
 }  // namespace
 
 MouseService::MouseService(bool installed) : installed_(installed) {}
@@ -94,10 +98,18 @@ void MouseService::handle(const REGS& in, REGS& out, const SREGS* segments) {
             y_ = std::clamp(as_signed(in.x.dx), y_min_, y_max_);
             ++revision_;
             break;
-        case 0x05: button_report(0, true); break;
-        case 0x06: button_report(0, false); break;
-        case 0x07: button_report(1, true); break;
-        case 0x08: button_report(1, false); break;
+        case 0x05:
+            button_report(0, true);
+            break;
+        case 0x06:
+            button_report(0, false);
+            break;
+        case 0x07:
+            button_report(1, true);
+            break;
+        case 0x08:
+            button_report(1, false);
+            break;
         case 0x09:
             pointer_hot_x_ = in.x.bx;
             pointer_hot_y_ = in.x.cx;

@@ -14,7 +14,7 @@ namespace pc98 {
 // Where a formatted read takes its bytes from. peek and take see only what is pending now;
 // fill waits for more.
 class ScanSource {
-  public:
+public:
     virtual ~ScanSource() = default;
     // Waits until more input is pending. Returns false when no more can ever come.
     virtual bool fill() = 0;
@@ -34,7 +34,7 @@ int scan(ScanSource& source, const char* format, ...);
 // The standard input of the machine: completed lines of the console's line discipline, typed
 // key by key through `read_key` when none is pending. A negative key means no key can come.
 class ConsoleSource final : public ScanSource {
-  public:
+public:
     ConsoleSource(Console& console, std::function<int()> read_key)
         : console_(console), read_key_(std::move(read_key)) {}
 
@@ -42,7 +42,7 @@ class ConsoleSource final : public ScanSource {
     int peek() override { return console_.has_input() ? console_.peek_input() : EOF; }
     int take() override { return console_.take_input(); }
 
-  private:
+private:
     Console& console_;
     std::function<int()> read_key_;
 };

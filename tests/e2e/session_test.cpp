@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int status = -1;
-    std::string trace;    // raw bytes sent to the text plane
-    std::string errors;   // standard error
+    std::string trace;   // raw bytes sent to the text plane
+    std::string errors;  // standard error
 };
 
 class Session : public ::testing::Test {
@@ -44,9 +44,10 @@ protected:
     Outcome run(const std::string& script, const std::string& options = "--seed 1") {
         std::ofstream(path("script.txt")) << script;
         // Output files named in the script land in the test's own folder.
-        std::string command = "cd '" + dir.string() + "' && timeout 120 " + std::string(ZEPHA_BINARY) + " --headless --script " +
-                              path("script.txt") + " --trace " + path("trace.bin") + " " +
-                              options + " 2>" + path("stderr.txt") + " >/dev/null </dev/null";
+        std::string command = "cd '" + dir.string() + "' && timeout 120 " +
+                              std::string(ZEPHA_BINARY) + " --headless --script " +
+                              path("script.txt") + " --trace " + path("trace.bin") + " " + options +
+                              " 2>" + path("stderr.txt") + " >/dev/null </dev/null";
         Outcome outcome;
         int raw = std::system(command.c_str());
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -98,11 +99,10 @@ const std::string kMovementForm = "type 1\\n10\\n5\\n1\\n90\\n0\\n1\\n100.7\\n\n
 const std::string kSplitForm = "type 1\\n10\\n5\\n1\\n0\\n0\\n2\\n\n";
 
 TEST_F(Session, MovementModeFromFormToFarewell) {
-    Outcome o = run(kMovementForm +
-                    "type y\n" +      // OK
+    Outcome o = run(kMovementForm + "type y\n" +  // OK
                     kAfterTheRun +
-                    "type q\n"         // the end message waits for any key
-                    "type x\n"         // End on the closing menu
+                    "type q\n"  // the end message waits for any key
+                    "type x\n"  // End on the closing menu
                     "text farewell.txt\n"
                     "type q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
@@ -125,7 +125,8 @@ TEST_F(Session, MovementModeFromFormToFarewell) {
         ASSERT_NE(at, std::string::npos);
     }
     // The angle is echoed in radians.
-    EXPECT_NE(o.trace.find(locate(8, 11) + SJIS("Ｘ軸からの角度は、1.571 (rad)")), std::string::npos);
+    EXPECT_NE(o.trace.find(locate(8, 11) + SJIS("Ｘ軸からの角度は、1.571 (rad)")),
+              std::string::npos);
     // 100.7 gives 100 collisions, each echoed at column 65.
     EXPECT_NE(o.trace.find(locate(65, 4) + "No.     1"), std::string::npos);
     EXPECT_NE(o.trace.find(locate(65, 4) + "No.   100"), std::string::npos);
@@ -187,20 +188,20 @@ TEST_F(Session, AnUnrecognisedAnswerIsReadWithItsLineEndAndPromptsTwice) {
 }
 
 TEST_F(Session, UnlistedKeysRingTwiceAndChooseNothing) {
-    Outcome o = run(kSplitForm + "type q\ntype y\n" + kAfterTheRun + "type q\ntype z\ntype x\ntype q\n");
+    Outcome o =
+        run(kSplitForm + "type q\ntype y\n" + kAfterTheRun + "type q\ntype z\ntype x\ntype q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     // One at the confirmation bar, one on the closing menu.
     EXPECT_EQ(count(o.trace, kBellsTwice), 2);
 }
 
 TEST_F(Session, EnterChoosesTheFirstButtonOfBothBars) {
-    Outcome o = run(kSplitForm +
-                    "key enter\n" +  // OK
+    Outcome o = run(kSplitForm + "key enter\n" +  // OK
                     kAfterTheRun +
                     "type q\n"     // end message
                     "key enter\n"  // Graph: page 0 alone
                     "page 0 graph.png\n"
-                    "type q\n"     // back to the menu
+                    "type q\n"  // back to the menu
                     "type x\ntype q\n");
     EXPECT_EQ(o.status, 1) << o.errors;
     EXPECT_NE(o.trace.find("No.   550"), std::string::npos);
@@ -208,15 +209,16 @@ TEST_F(Session, EnterChoosesTheFirstButtonOfBothBars) {
 
 TEST_F(Session, MouseClicksOnBothBars) {
     // Confirmation bar buttons span x 90-190, 230-330, 370-470 on rows 250-280.
-    Outcome o = run(kSplitForm +
-                    "click 90 265\n"   // on an outline: nothing
-                    "click 210 265\n"  // in a gap: nothing
-                    "move 140 265\ndown\nmove 400 100\nup\n" +  // pressed on OK, released off it
-                    kAfterTheRun +
-                    "type q\n"
-                    "click 300 265\n"  // result-menu bar: button 3 (End) spans 290-380
-                    "type q\n",
-                    "--seed 7");
+    Outcome o =
+        run(kSplitForm +
+                "click 90 265\n"                            // on an outline: nothing
+                "click 210 265\n"                           // in a gap: nothing
+                "move 140 265\ndown\nmove 400 100\nup\n" +  // pressed on OK, released off it
+                kAfterTheRun +
+                "type q\n"
+                "click 300 265\n"  // result-menu bar: button 3 (End) spans 290-380
+                "type q\n",
+            "--seed 7");
     EXPECT_EQ(o.status, 1) << o.errors;
     EXPECT_NE(o.trace.find("No.   550"), std::string::npos);
     EXPECT_NE(o.trace.find(SJIS("お 疲 れ さ ま で し た 。")), std::string::npos);
@@ -224,7 +226,8 @@ TEST_F(Session, MouseClicksOnBothBars) {
 
 TEST_F(Session, SpaceAndDDuringARunLeaveTheSamePagesAsARunWithout) {
     const std::string tail = "type q\ntype x\ntype q\n";
-    Outcome plain = run(kMovementForm + "type y\n" + kAfterTheRun + "page 0 plain0.png\npage 1 plain1.png\n" + tail);
+    Outcome plain = run(kMovementForm + "type y\n" + kAfterTheRun +
+                        "page 0 plain0.png\npage 1 plain1.png\n" + tail);
     ASSERT_EQ(plain.status, 1) << plain.errors;
     Outcome flipped = run(kMovementForm +
                           "type y\npolls 10\nkey space\npolls 10\ntype D\npolls 1\ntype q\n"
@@ -245,7 +248,8 @@ TEST_F(Session, AHeldLeftButtonPausesTheRunWithThePointerShown) {
 }
 
 TEST_F(Session, ASeedGivesTheSameRunBitForBit) {
-    const std::string script = kMovementForm + "type y\n" + kAfterTheRun + "type q\ntype x\ntype q\n";
+    const std::string script =
+        kMovementForm + "type y\n" + kAfterTheRun + "type q\ntype x\ntype q\n";
     Outcome a = run(script, "--seed 321");
     Outcome b = run(script, "--seed 321");
     Outcome c = run(script, "--seed 322");

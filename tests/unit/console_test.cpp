@@ -16,7 +16,7 @@ using pc98::Console;
 using pc98::TextColour;
 
 class CountingHost final : public pc98::Host {
-  public:
+public:
     void on_wait(pc98::WaitKind, bool) override {}
     void on_bell() override { ++bells; }
     int bells = 0;

@@ -15,7 +15,7 @@ namespace {
 
 // A machine whose text plane output is captured raw.
 class Crtut : public testing::Test {
-  protected:
+protected:
     Crtut() : trace_(open_memstream(&buffer_, &size_)), machine_(host_, options()) {
         machine_.make_current();
     }
@@ -36,7 +36,7 @@ class Crtut : public testing::Test {
     }
     pc98::Console& console() { return machine_.console(); }
 
-  private:
+private:
     pc98::MachineOptions options() {
         pc98::MachineOptions options;
         options.trace = trace_;

@@ -14,7 +14,7 @@ pc98::MachineOptions options_for(pc98::MouseDriver driver) {
 }
 
 class MouseOps : public ::testing::Test {
-  protected:
+protected:
     explicit MouseOps(pc98::MouseDriver driver = pc98::MouseDriver::Installed)
         : machine(host, options_for(driver)) {
         machine.make_current();
@@ -111,7 +111,7 @@ TEST_F(MouseOps, PortWritesGoToTheBus) {
 }
 
 class NoMouseDriver : public MouseOps {
-  protected:
+protected:
     NoMouseDriver() : MouseOps(pc98::MouseDriver::Missing) {}
 };
 

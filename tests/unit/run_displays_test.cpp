@@ -18,7 +18,7 @@ using zepha::CollisionState;
 using zepha::DisplayMode;
 
 class RunDisplays : public ::testing::Test {
-  protected:
+protected:
     RunDisplays() : machine(host) {
         machine.make_current();
         machine.graphics().open();

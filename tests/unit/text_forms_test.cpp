@@ -56,7 +56,9 @@ protected:
         int ch = -1;
         double no = 550.0;
     };
-    void fill_form(Values& v) { zepha::dat_in(&v.mt, &v.mb, &v.ut, &v.vb, &v.ai, &v.ax, &v.ch, &v.no); }
+    void fill_form(Values& v) {
+        zepha::dat_in(&v.mt, &v.mb, &v.ut, &v.vb, &v.ai, &v.ax, &v.ch, &v.no);
+    }
 
     TestHost host;
     pc98::Machine machine;
@@ -184,7 +186,8 @@ TEST_F(TextForms, ClrTxtCoversRows7To13Columns8To51AndLeavesRow14) {
     zepha::clr_txt();
     const std::string blanks = [] {
         std::string s;
-        for (int k = 0; k < 22; ++k) s += SJIS("　");
+        for (int k = 0; k < 22; ++k)
+            s += SJIS("　");
         return s;
     }();
     for (int row = 7; row <= 13; ++row) {

@@ -114,8 +114,8 @@ private:
     static constexpr int kMaxParams = 8;
     static constexpr int kParamLimit = 65535;
     int params_[kMaxParams] = {};
-    int param_index_ = 0;  // may run past kMaxParams; those parameters are dropped
-    bool private_marker_ = false;  // '>' after CSI
+    int param_index_ = 0;            // may run past kMaxParams; those parameters are dropped
+    bool private_marker_ = false;    // '>' after CSI
     bool unknown_sequence_ = false;  // intermediate bytes or markers no sequence here uses
     std::uint8_t escape_intermediate_ = 0;
     std::uint8_t pending_lead_ = 0;

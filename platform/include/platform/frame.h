@@ -14,7 +14,9 @@ inline constexpr int kFrameWidth = 640;
 inline constexpr int kFrameHeight = 400;
 
 // Level 0-15 to 0-255.
-constexpr std::uint8_t level_to_byte(int level) { return static_cast<std::uint8_t>(level * 17); }
+constexpr std::uint8_t level_to_byte(int level) {
+    return static_cast<std::uint8_t>(level * 17);
+}
 
 enum class CursorPhase { Shown, Hidden };
 

@@ -1,9 +1,9 @@
 // The keyboard's type-ahead buffer: key codes in the order they were pressed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 
 namespace pc98 {
 
