@@ -52,6 +52,13 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         *graphdriver = grInvalidDriver;
         return;
     }
+    if (Machine::current().options().graphics_fail) {
+        last_result = grNotDetected;
+        if (graphdriver != nullptr) {
+            *graphdriver = grNotDetected;
+        }
+        return;
+    }
     device().open();
     if (graphdriver != nullptr) {
         *graphdriver = PC98;

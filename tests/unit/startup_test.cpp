@@ -60,6 +60,27 @@ TEST_F(StartupTest, PointerIsShownAtTheTopRightAfterInitAndEveryClear) {
     }
 }
 
+// A device that does not open ends the program with status 1 and says why in one line.
+TEST(StartupWithoutGraphics, SaysWhyAndEndsWithStatusOne) {
+    pc98::NullHost host;
+    pc98::MachineOptions options;
+    options.graphics_fail = true;
+    pc98::Machine machine(host, options);
+    machine.make_current();
+    int status = -1;
+    ::testing::internal::CaptureStderr();
+    try {
+        zepha::ginit();
+    } catch (const pc98::ProgramExit& end) {
+        status = end.status;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("graphics device did not open"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_FALSE(machine.graphics().is_open());
+}
+
 // The message on the text plane, one key taken, status 1, and nothing drawn after the message.
 TEST(StartupWithoutMouse, SaysSoWaitsForOneKeyAndEndsWithStatusOne) {
     std::FILE* trace = std::tmpfile();

@@ -28,6 +28,7 @@ struct MachineOptions {
     std::optional<std::uint16_t> clock_seconds;  // what time() reads; the real clock when empty
     std::FILE* trace = nullptr;                  // every byte written to the text plane, raw
     bool fail_allocations = false;               // malloc answers null (for tests of that path)
+    bool graphics_fail = false;                  // the graphics device does not open (likewise)
 };
 
 class Machine {
