@@ -17,8 +17,11 @@ int page_change(unsigned r) {
     return 0;
 }
 
-void r_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch, int v_page,
-              const char* title) {
+namespace {
+// What both windows do first: on the page the user sees, save the rectangle (when a block can
+// be had), draw the window and echo the parameters.
+void open_result_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch,
+                        int v_page, const char* title) {
     double size;
 
     if (v_page == 1) {
@@ -34,6 +37,12 @@ void r_window(double mt, double mb, double ut, double vb, double ai, double ax, 
     }
     gwindow(50, 60, 400, 300, 1, title);
     result(mt, mb, ut, vb, ai, ax, ch);
+}
+}  // namespace
+
+void r_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch, int v_page,
+              const char* title) {
+    open_result_window(mt, mb, ut, vb, ai, ax, ch, v_page, title);
     getch();
     if (buffer != nullptr) {
         putimage(50, 60, buffer, 0);
@@ -49,21 +58,7 @@ void r_window(double mt, double mb, double ut, double vb, double ai, double ax, 
 // must check `buffer` first.
 void rr_window(double mt, double mb, double ut, double vb, double ai, double ax, int ch, int v_page,
                const char* title) {
-    double size;
-
-    if (v_page == 1) {
-        setactivepage(1);
-    }
-    if (v_page == 0) {
-        setactivepage(0);
-    }
-    size = imagesize(50, 60, 400, 300);
-    buffer = malloc(static_cast<unsigned>(size));
-    if (buffer != nullptr) {
-        getimage(50, 60, 400, 300, buffer);
-    }
-    gwindow(50, 60, 400, 300, 1, title);
-    result(mt, mb, ut, vb, ai, ax, ch);
+    open_result_window(mt, mb, ut, vb, ai, ax, ch, v_page, title);
     put_yn2();
 }
 

@@ -18,6 +18,7 @@
 
 #include "common/machine_controls.h"
 #include "common/png_writer.h"
+#include "common/shown_view.h"
 #include "headless/headless_host.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -29,7 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kBlinkInterval = 500ms;
 constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
 constexpr auto kPumpInterval = 2ms;    // how often a drawing program looks at events
 constexpr auto kMostBehind = 100ms;    // pacing never races to catch up more than this
@@ -96,13 +96,7 @@ public:
 
 private:
     // What the window shows, so that a present happens only when one of these changed.
-    struct Shown {
-        std::uint64_t revision = ~0ull;
-        int pointer_x = -1;
-        int pointer_y = -1;
-        pc98::CursorPhase cursor = pc98::CursorPhase::Shown;
-        bool operator==(const Shown&) const = default;
-    };
+    using Shown = ShownView;
 
     void open_audio();
     pc98::CursorPhase cursor_phase(Clock::time_point now) const;
@@ -137,7 +131,7 @@ private:
     std::vector<std::uint32_t> frame_;
     std::vector<std::int16_t> bell_samples_;
 
-    Clock::time_point start_ = Clock::now();
+    CursorBlink blink_;
     Clock::time_point last_present_{};
     Clock::time_point last_pump_{};
     Clock::time_point next_slot_{};
@@ -311,27 +305,15 @@ void SdlHost::hold_while_paused() {
 }
 
 pc98::CursorPhase SdlHost::cursor_phase(Clock::time_point now) const {
-    auto blinks = (now - start_) / kBlinkInterval;
-    return blinks % 2 == 0 ? pc98::CursorPhase::Shown : pc98::CursorPhase::Hidden;
+    return blink_.phase(now);
 }
 
 Clock::time_point SdlHost::next_blink(Clock::time_point now) const {
-    auto blinks = (now - start_) / kBlinkInterval;
-    return start_ + (blinks + 1) * kBlinkInterval;
+    return blink_.next_toggle(now);
 }
 
 SdlHost::Shown SdlHost::current_view(Clock::time_point now) const {
-    Shown view;
-    view.revision = machine_->revision();
-    const pc98::MouseService& mouse = machine_->mouse();
-    if (mouse.pointer_visible()) {
-        view.pointer_x = mouse.x();
-        view.pointer_y = mouse.y();
-    }
-    // A hidden text cursor does not blink, so its phase changes nothing on the screen.
-    view.cursor =
-        machine_->console().cursor_visible() ? cursor_phase(now) : pc98::CursorPhase::Hidden;
-    return view;
+    return ShownView::of(*machine_, cursor_phase(now));
 }
 
 void SdlHost::present(Clock::time_point now) {

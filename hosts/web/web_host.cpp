@@ -32,7 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kBlinkInterval = 500ms;
 constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
 // The longest the program runs before the browser has its turn. A yield costs a few
 // milliseconds however short, so yielding at every poll would hold a run to about 240 polls
@@ -63,7 +62,7 @@ WebHost::WebHost(const Options& options)
 
 void WebHost::attach(pc98::Machine& machine) {
     machine_ = &machine;
-    start_ = Clock::now();
+    blink_.restart(Clock::now());
     pacing_ = false;
     shown_ = {};
     must_present_ = true;
@@ -73,28 +72,14 @@ void WebHost::attach(pc98::Machine& machine) {
     present(Clock::now());
 }
 
-pc98::CursorPhase WebHost::cursor_phase(Clock::time_point now) const {
-    auto blinks = (now - start_) / kBlinkInterval;
-    return blinks % 2 == 0 ? pc98::CursorPhase::Shown : pc98::CursorPhase::Hidden;
-}
+pc98::CursorPhase WebHost::cursor_phase(Clock::time_point now) const { return blink_.phase(now); }
 
 WebHost::Clock::time_point WebHost::next_blink(Clock::time_point now) const {
-    auto blinks = (now - start_) / kBlinkInterval;
-    return start_ + (blinks + 1) * kBlinkInterval;
+    return blink_.next_toggle(now);
 }
 
 WebHost::Shown WebHost::current_view(Clock::time_point now) const {
-    Shown view;
-    view.revision = machine_->revision();
-    const pc98::MouseService& mouse = machine_->mouse();
-    if (mouse.pointer_visible()) {
-        view.pointer_x = mouse.x();
-        view.pointer_y = mouse.y();
-    }
-    // A hidden text cursor does not blink, so its phase changes nothing on the screen.
-    view.cursor =
-        machine_->console().cursor_visible() ? cursor_phase(now) : pc98::CursorPhase::Hidden;
-    return view;
+    return ShownView::of(*machine_, cursor_phase(now));
 }
 
 bool WebHost::view_changed(Clock::time_point now) const {

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/runner.h"
+#include "common/shown_view.h"
 #include "platform/frame.h"
 
 namespace zepha::hosts {
@@ -29,13 +30,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     // What the canvas shows, so that a present happens only when one of these changed.
-    struct Shown {
-        std::uint64_t revision = ~0ull;
-        int pointer_x = -1;
-        int pointer_y = -1;
-        pc98::CursorPhase cursor = pc98::CursorPhase::Shown;
-        bool operator==(const Shown&) const = default;
-    };
+    using Shown = ShownView;
 
     pc98::CursorPhase cursor_phase(Clock::time_point now) const;
     Clock::time_point next_blink(Clock::time_point now) const;
@@ -57,7 +52,7 @@ private:
     std::vector<std::uint32_t> frame_;
     std::vector<std::uint8_t> rgba_;
 
-    Clock::time_point start_ = Clock::now();
+    CursorBlink blink_;
     Clock::time_point last_present_{};
     Clock::time_point last_yield_ = Clock::now();
     Clock::time_point next_slot_{};
