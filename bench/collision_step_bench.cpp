@@ -2,6 +2,8 @@
 // the generator inline too: the second is what this model costs on this machine at the least.
 #include <benchmark/benchmark.h>
 
+#include "platform/libm.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,13 +46,13 @@ struct BareModel {
 
     void step() {
         const double an = zepha::kTwoPi * draw();
-        const double ux = std::cos(an) * ut;
-        const double uy = std::sin(an) * ut;
+        const double ux = pc98::cos(an) * ut;
+        const double uy = pc98::sin(an) * ut;
         const double wx = vx - ux;
         const double wy = vy - uy;
         const double ac = zepha::kTwoPi * draw();
-        const double c = std::cos(ac);
-        const double s = std::sin(ac);
+        const double c = pc98::cos(ac);
+        const double s = pc98::sin(ac);
         vx = ((c - 1) * wx - wy * s) * z + vx + ax;
         vy = ((c - 1) * wy + wx * s) * z + vy;
         x = x + vx;

@@ -13,8 +13,8 @@ double randf() {
 void model_setup(CollisionState& m) {
     m.z = m.mt / (m.mb + m.mt);
     m.ai = (kPi * m.ai) / kHalfCircleDegrees;
-    m.vx = std::cos(m.ai) * m.vb;
-    m.vy = std::sin(m.ai) * m.vb;
+    m.vx = pc98::cos(m.ai) * m.vb;
+    m.vy = pc98::sin(m.ai) * m.vb;
 }
 
 }  // namespace zepha

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/libm.h"
+
 namespace zepha {
 
 inline constexpr double kPi = 3.141592653589793;
@@ -30,6 +32,8 @@ double randf();
 void model_setup(CollisionState& m);
 
 // One collision, drawing twice from `draw` (approach direction first, scattering angle second).
+// Sine and cosine are the machine's, identical on every platform, so a seed gives the same run
+// everywhere.
 // Generic over the source so that other generators can drive the very same arithmetic.
 template <class Draw>
 void collide(CollisionState& m, Draw&& draw) {
@@ -39,14 +43,14 @@ void collide(CollisionState& m, Draw&& draw) {
     m.tempvy = m.vy;
     m.ra = draw();
     m.an = kTwoPi * m.ra;
-    m.ux = std::cos(m.an) * m.ut;
-    m.uy = std::sin(m.an) * m.ut;
+    m.ux = pc98::cos(m.an) * m.ut;
+    m.uy = pc98::sin(m.an) * m.ut;
     m.wx = m.vx - m.ux;
     m.wy = m.vy - m.uy;
     m.ra = draw();
     m.ac = kTwoPi * m.ra;
-    m.c = std::cos(m.ac);
-    m.s = std::sin(m.ac);
+    m.c = pc98::cos(m.ac);
+    m.s = pc98::sin(m.ac);
     m.vx = ((m.c - 1) * m.wx - m.wy * m.s) * m.z + m.vx + m.ax;
     m.vy = ((m.c - 1) * m.wy + m.wx * m.s) * m.z + m.vy;
     m.x = m.x + m.vx;

@@ -9,6 +9,7 @@
 #include "platform/bgi.h"
 #include "platform/dos.h"
 #include "platform/libc.h"
+#include "platform/libm.h"
 #include "platform/sjis_text.h"
 
 namespace zepha {
@@ -41,6 +42,7 @@ using pc98::REGS;
 using pc98::SREGS;
 
 using pc98::clrscr;
+using pc98::cos;
 using pc98::exit;
 using pc98::free;
 using pc98::getch;
@@ -51,6 +53,7 @@ using pc98::putchar;
 using pc98::puts;
 using pc98::rand;
 using pc98::scanf;
+using pc98::sin;
 using pc98::srand;
 using pc98::time;
 
