@@ -75,7 +75,7 @@ lines = {
     "form-integer": (1, 60, 13, b"1" + ENTER),
     "end-question": (2, 40, 14, b"q" + ENTER + b"y" + ENTER),
     "letters-then-number": (0, 29, 8, b"abc" + ENTER + b"12" + ENTER),
-    "specials": (0, 8, 9, b"nan" + ENTER + b"inf" + ENTER + b"-inf" + ENTER + b"1e400" + ENTER +
+    "odd_numbers": (0, 8, 9, b"nan" + ENTER + b"inf" + ENTER + b"-inf" + ENTER + b"1e400" + ENTER +
                  b"-0" + ENTER),
     "hex-and-partial": (0, 8, 10, b"0x1p3" + ENTER + b"1e" + ENTER + b"0x" + ENTER + b"." + ENTER),
     "backspace": (1, 10, 11, b"12\x08\x083" + ENTER + b"\x08\x08" + ENTER),
