@@ -162,18 +162,6 @@ private:
 
 }  // namespace
 
-CollisionState start_state(const ModelParameters& parameters) {
-    CollisionState m;
-    m.mt = parameters.mt;
-    m.mb = parameters.mb;
-    m.ut = parameters.ut;
-    m.vb = parameters.vb;
-    m.ai = parameters.angle_degrees;
-    m.ax = parameters.ax;
-    model_setup(m);
-    return m;
-}
-
 double quantity_of(const CollisionState& m, Quantity quantity) {
     switch (quantity) {
         case Quantity::R2:

@@ -61,9 +61,6 @@ private:
     std::uint64_t state_;
 };
 
-// The model set up from the parameters as the program sets it up at the start of its run.
-CollisionState start_state(const ModelParameters& parameters);
-
 // One run: `visit(n, m)` after each collision n = 1 to `collisions`.
 template <class Visit>
 void run_one(const ModelParameters& parameters, std::uint16_t seed, long collisions,

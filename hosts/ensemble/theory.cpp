@@ -34,15 +34,20 @@ AngleMoments generator_angles() {
     return {first / static_cast<double>(kDrawValues), second / static_cast<double>(kDrawValues)};
 }
 
+CollisionState start_state(const ModelParameters& parameters) {
+    CollisionState m;
+    m.mt = parameters.mt;
+    m.mb = parameters.mb;
+    m.ut = parameters.ut;
+    m.vb = parameters.vb;
+    m.ai = parameters.angle_degrees;
+    m.ax = parameters.ax;
+    model_setup(m);
+    return m;
+}
+
 Theory::Theory(const ModelParameters& parameters, AngleMoments angles, long collisions) {
-    CollisionState start;
-    start.mt = parameters.mt;
-    start.mb = parameters.mb;
-    start.ut = parameters.ut;
-    start.vb = parameters.vb;
-    start.ai = parameters.angle_degrees;
-    start.ax = parameters.ax;
-    model_setup(start);
+    const CollisionState start = start_state(parameters);
     z_ = start.z;
 
     const double z = z_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/png_writer.h"
+#include "headless_run.h"
 #include "platform/sjis_text.h"
 
 namespace {
@@ -28,10 +29,11 @@ constexpr int kEnded = 1;   // every end of the program
 constexpr int kUsedUp = 3;  // the script ran out while the program waits for input
 constexpr int kTimeLimitSeconds = 60;
 
-struct Outcome {
-    int status = -1;     // exit status, 128 + signal when killed, 124 when over time
-    std::string trace;   // raw bytes sent to the text plane
-    std::string errors;  // standard error
+using test_support::count;
+using test_support::locate;
+using test_support::read_file;
+
+struct Outcome : test_support::HeadlessOutcome {
     fs::path dir;
 
     // A text dump as its 25 rows.
@@ -59,26 +61,6 @@ struct Case {
     std::function<void(const Outcome&)> check;
     std::string options = "--seed 1";
 };
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-int count(const std::string& haystack, const std::string& needle) {
-    int n = 0;
-    for (auto at = haystack.find(needle); at != std::string::npos;
-         at = haystack.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
-std::string locate(int column, int row) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 const std::string kBellsTwice = locate(1, 1) + "\a\a\n";
 const std::string kEndPrompt = locate(8, 14) + "\a" + "Warning! Really End ?(Y or N) : ";
@@ -853,21 +835,9 @@ protected:
     }
 
     Outcome run(const Case& c) {
-        std::ofstream(dir_ / "script.txt", std::ios::binary) << c.script;
-        // The dumps land in the case's folder: the script names them relative to it.
-        const std::string command = "cd '" + dir_.string() + "' && timeout " +
-                                    std::to_string(kTimeLimitSeconds) + " " + ZEPHA_BINARY +
-                                    " --headless --script script.txt --trace trace.bin " +
-                                    c.options + " 2>stderr.txt >/dev/null </dev/null";
         Outcome outcome;
-        const int raw = std::system(command.c_str());
-        if (WIFEXITED(raw)) {
-            outcome.status = WEXITSTATUS(raw);
-        } else if (WIFSIGNALED(raw)) {
-            outcome.status = 128 + WTERMSIG(raw);
-        }
-        outcome.trace = read_file(dir_ / "trace.bin");
-        outcome.errors = read_file(dir_ / "stderr.txt");
+        static_cast<test_support::HeadlessOutcome&>(outcome) =
+            test_support::run_headless(dir_, ZEPHA_BINARY, c.script, c.options, kTimeLimitSeconds);
         outcome.dir = dir_;
         return outcome;
     }
@@ -878,8 +848,9 @@ protected:
 TEST_P(BadInput, EndsAsExpectedInAScreenTheProgramAllows) {
     const Case& c = GetParam();
     const Outcome o = run(c);
-    ASSERT_NE(o.status, 124) << "over " << kTimeLimitSeconds << " s: the program hung\n"
-                             << o.errors;
+    ASSERT_NE(o.status, test_support::kTimedOut)
+        << "over " << kTimeLimitSeconds << " s: the program hung\n"
+        << o.errors;
     ASSERT_EQ(o.status, c.status) << "standard error:\n" << o.errors << "script:\n" << c.script;
     c.check(o);
 }

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "common/png_writer.h"
+#include "headless_run.h"
 #include "platform/sjis_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string trace;   // raw bytes sent to the text plane
-    std::string errors;  // standard error
-};
+using Outcome = test_support::HeadlessOutcome;
+using test_support::count;
+using test_support::locate;
+using test_support::read_file;
 
 class Session : public ::testing::Test {
 protected:
@@ -40,27 +40,8 @@ protected:
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    // Runs the program on `script`, bounded in time so that a hang fails instead of blocking.
     Outcome run(const std::string& script, const std::string& options = "--seed 1") {
-        std::ofstream(path("script.txt")) << script;
-        // Output files named in the script land in the test's own folder.
-        std::string command = "cd '" + dir.string() + "' && timeout 120 " +
-                              std::string(ZEPHA_BINARY) + " --headless --script " +
-                              path("script.txt") + " --trace " + path("trace.bin") + " " + options +
-                              " 2>" + path("stderr.txt") + " >/dev/null </dev/null";
-        Outcome outcome;
-        int raw = std::system(command.c_str());
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.trace = read(path("trace.bin"));
-        outcome.errors = read(path("stderr.txt"));
-        return outcome;
-    }
-
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return test_support::run_headless(dir, ZEPHA_BINARY, script, options, 120);
     }
 
     std::vector<std::uint8_t> page(const std::string& name) {
@@ -72,19 +53,6 @@ protected:
 
     fs::path dir;
 };
-
-int count(const std::string& haystack, const std::string& needle) {
-    int n = 0;
-    for (auto at = haystack.find(needle); at != std::string::npos;
-         at = haystack.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
-std::string locate(int column, int row) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 const std::string kColour0 = "\x1b[30m";
 const std::string kColour7 = "\x1b[m";
@@ -135,7 +103,7 @@ TEST_F(Session, MovementModeFromFormToFarewell) {
     // The farewell: cleared screen, colour 7, the line at column 22 of row 10, one more line.
     EXPECT_NE(o.trace.find(locate(22, 10) + kColour7 + SJIS("お 疲 れ さ ま で し た 。")),
               std::string::npos);
-    std::string farewell = read(path("farewell.txt"));
+    std::string farewell = read_file(path("farewell.txt"));
     std::istringstream lines(farewell);
     std::string line;
     std::vector<std::string> rows;
