@@ -348,6 +348,14 @@ test("without a seed in the address the clock's is shown, with a link to the sam
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
+test("the source link leads to the program's source, served beside the page", async () => {
+    const { page } = await openPage("?seed=1");
+    const href = await page.locator("a", { hasText: "Source" }).getAttribute("href");
+    const response = await page.request.get(new URL(href, page.url()).href);
+    assert.equal(response.status(), 200, `the source link ${href} answers`);
+    assert.ok((await response.body()).length > 1000, "the source is not empty");
+});
+
 test("an address with an unusable seed is refused with the reason, and nothing starts", async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
