@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "collision_model.h"
 #include "platform/host.h"
 #include "platform/libc.h"
 #include "platform/machine.h"
+#include "zepha/collision_model.h"
 
 namespace {
 

@@ -5,13 +5,12 @@
 
 #include <memory>
 
-#include "collision_model.h"
 #include "platform/bgi.h"
 #include "platform/host.h"
 #include "platform/libc.h"
 #include "platform/machine.h"
-#include "program.h"
-#include "run_displays.h"
+#include "zepha/collision_model.h"
+#include "zepha/run_displays.h"
 
 namespace {
 
@@ -20,7 +19,10 @@ class LoopMachine {
 public:
     LoopMachine() : machine_(std::make_unique<pc98::Machine>(host_)) {
         machine_->make_current();
-        zepha::ginit();
+        int driver = pc98::DETECT;
+        int mode = 0;
+        pc98::registerbgidriver(pc98::PC98_driver);
+        pc98::initgraph(&driver, &mode, "");
         pc98::setcolor(4);
     }
     pc98::Machine& machine() { return *machine_; }
@@ -67,7 +69,8 @@ void BM_Piece_DataOut(benchmark::State& state) {
 void BM_Piece_PrintfLocate(benchmark::State& state) {
     LoopMachine loop;
     for (auto _ : state) {
-        zepha::locate(65, 5);
+        // What the program's cursor positioning writes for column 65, row 5.
+        pc98::printf("\x1b[%lld;%lldH", 6LL, 66LL);
     }
 }
 
@@ -101,10 +104,13 @@ void BM_Piece_TrackSegment(benchmark::State& state) {
 
 void BM_Piece_Polls(benchmark::State& state) {
     LoopMachine loop;
-    int p = 0, q = 0;
+    pc98::REGS in{};
+    pc98::REGS out{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(pc98::kbhit());
-        benchmark::DoNotOptimize(zepha::ms_get_cpos(&p, &q));
+        in.x.ax = 3;  // the position query, as the program's loop makes it
+        pc98::int86(0x33, &in, &out);
+        benchmark::DoNotOptimize(out.x.bx);
     }
 }
 

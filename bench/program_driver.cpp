@@ -5,7 +5,7 @@
 
 #include "allocation_counter.h"
 #include "platform/keyboard.h"
-#include "program.h"
+#include "zepha/program.h"
 
 namespace zepha::bench {
 
@@ -61,6 +61,7 @@ Session::Session(std::vector<std::string> answers, std::size_t run_answer, std::
 
 int run_program(Session& session) {
     session.machine->make_current();
+    reset_program_state();
     try {
         program_main();
     } catch (const pc98::ProgramExit& end) {

@@ -7,7 +7,7 @@
 #include "common/command_line.h"
 #include "ensemble/ensemble_command.h"
 #include "headless/headless_host.h"
-#include "program.h"
+#include "zepha/program.h"
 #ifdef ZEPHA_HAVE_SDL
 #include "sdl/sdl_host.h"
 #endif

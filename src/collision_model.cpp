@@ -1,5 +1,5 @@
 // The random source and the set-up of the collision model.
-#include "collision_model.h"
+#include "zepha/collision_model.h"
 
 #include "runtime.h"
 

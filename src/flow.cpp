@@ -1,9 +1,9 @@
 // The program's course from start-up to farewell: entry and confirmation, one run, the closing
 // menu. Every end of the program exits with status 1.
-#include "collision_model.h"
 #include "program.h"
-#include "run_displays.h"
-#include "run_observer.h"
+#include "zepha/collision_model.h"
+#include "zepha/run_displays.h"
+#include "zepha/run_observer.h"
 
 namespace zepha {
 
@@ -117,6 +117,12 @@ EndAnswer end_question() {
 
 void set_run_observer(RunObserver* observer) {
     run_observer = observer;
+}
+
+void reset_program_state() {
+    buffer = nullptr;
+    ms_reset_registers();
+    run_observer = nullptr;
 }
 
 void program_main() {

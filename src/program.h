@@ -5,6 +5,8 @@
 #include "gwin.h"
 #include "mouse.h"
 #include "runtime.h"
+#include "zepha/program.h"
+#include "zepha/run_displays.h"
 
 namespace zepha {
 
@@ -48,9 +50,5 @@ void dat_in(double* mt, double* mb, double* ut, double* vb, double* ai, double* 
             double* no);
 void clr_txt();
 void result(double mt, double mb, double ut, double vb, double ai, double ax, int ch);
-void data_out(double i, double r);
-
-// The program: start-up to farewell. Ends only by exit().
-[[noreturn]] void program_main();
 
 }  // namespace zepha

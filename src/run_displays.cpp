@@ -1,7 +1,7 @@
 // Every collision is drawn at once on both pages, whichever is on view; nothing is erased.
 // Reals become screen coordinates by truncation toward zero, exactly in the order of tests
 // and conversions below, because the pixels depend on it.
-#include "run_displays.h"
+#include "zepha/run_displays.h"
 
 #include <climits>
 #include <cmath>

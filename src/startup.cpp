@@ -61,4 +61,11 @@ void init_window(const char* title) {
     gwindow(10, 10, 629, 389, 1, title);
 }
 
+void open_main_window(const char* title) {
+    ginit();
+    setactivepage(0);
+    setvisualpage(0);
+    init_window(title);
+}
+
 }  // namespace zepha

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "run_observer.h"
+#include "zepha/run_observer.h"
 
 namespace zepha::hosts {
 

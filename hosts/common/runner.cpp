@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "common/run_record.h"
+#include "zepha/program.h"
 
 namespace zepha::hosts {
 
@@ -81,6 +82,9 @@ pc98::MachineOptions machine_options(const Options& options) {
 }
 
 int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
+    // Every start, the first of a process or a later one in the same page, finds the program's
+    // own state as a process start does.
+    reset_program_state();
     OutputFile trace(open_output(options.trace, "trace"));
     if (options.trace && trace.get() == nullptr) {
         return kStatusUsage;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "collision_model.h"
 #include "ensemble/theory.h"
+#include "zepha/collision_model.h"
 
 namespace zepha::ensemble {
 

@@ -10,13 +10,21 @@
 #include <vector>
 
 #include "common/png_writer.h"
+#include "platform/bgi.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
-#include "program.h"
+#include "platform/sjis_text.h"
+#include "zepha/program.h"
 
 namespace zepha::ensemble {
 
 namespace {
+
+using pc98::bar;
+using pc98::line;
+using pc98::outtextxy;
+using pc98::setcolor;
+using pc98::setfillstyle;
 
 constexpr int kLeft = 50;
 constexpr int kRight = 600;
@@ -166,10 +174,7 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory) {
 
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                         const Theory& theory) {
-    ginit();
-    setactivepage(0);
-    setvisualpage(0);
-    init_window(SJIS("Ｒ２ の平均 - アンサンブル"));
+    open_main_window(SJIS("Ｒ２ の平均 - アンサンブル"));
     const PlotScale scale = plot_scale(result, theory);
 
     // The band first, so that both curves stay visible over it.

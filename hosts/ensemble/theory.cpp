@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "collision_model.h"
+#include "zepha/collision_model.h"
 
 namespace zepha::ensemble {
 

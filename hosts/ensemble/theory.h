@@ -6,7 +6,7 @@
 #include <complex>
 #include <vector>
 
-#include "collision_model.h"
+#include "zepha/collision_model.h"
 
 namespace zepha::ensemble {
 

@@ -10,8 +10,8 @@
 
 #include "common/command_line.h"
 #include "common/runner.h"
-#include "program.h"
 #include "web/web_host.h"
+#include "zepha/program.h"
 
 // The address's options as command-line arguments, one a line (page.js); malloc'd.
 EM_JS(char*, zepha_page_arguments, (), {
@@ -25,13 +25,6 @@ EM_JS(void, zepha_page_refuse, (const char* reason),
       { Module.zephaPage.refuse(UTF8ToString(reason)); });
 
 namespace {
-
-// The program's globals outlive a machine; a new start must find them as a process start does.
-void fresh_program() {
-    zepha::buffer = nullptr;
-    zepha::ms_reset_registers();
-    zepha::program_main();
-}
 
 std::vector<std::string> page_arguments() {
     char* text = zepha_page_arguments();
@@ -59,7 +52,7 @@ int main() {
     }
     WebHost host(command_line.options);
     for (;;) {
-        run_program(host, command_line.options, fresh_program);
+        run_program(host, command_line.options, zepha::program_main);
         host.wait_for_new_start();
     }
 }

@@ -9,12 +9,14 @@ namespace pc98 {
 
 namespace {
 
-// What graphresult reports next; like the interface the program was written for, reading it
-// resets it, so each failure is reported once.
-int last_result = grOk;
-
 GraphicsDevice& device() {
     return Machine::current().graphics();
+}
+
+// What graphresult reports next; like the interface the program was written for, reading it
+// resets it, so each failure is reported once.
+int& last_result() {
+    return Machine::current().graph_result();
 }
 
 PutMode put_mode(int mode) {
@@ -39,21 +41,21 @@ void PC98_driver() {}
 
 int registerbgidriver(void (*driver)()) {
     if (driver != &PC98_driver) {
-        last_result = grInvalidDriver;
+        last_result() = grInvalidDriver;
         return grInvalidDriver;
     }
-    last_result = grOk;
+    last_result() = grOk;
     return PC98;
 }
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
     if (graphdriver != nullptr && *graphdriver != DETECT && *graphdriver != PC98) {
-        last_result = grInvalidDriver;
+        last_result() = grInvalidDriver;
         *graphdriver = grInvalidDriver;
         return;
     }
     if (Machine::current().options().graphics_fail) {
-        last_result = grNotDetected;
+        last_result() = grNotDetected;
         if (graphdriver != nullptr) {
             *graphdriver = grNotDetected;
         }
@@ -66,12 +68,12 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
     if (graphmode != nullptr) {
         *graphmode = 0;  // the machine's only mode: 640 x 400, 16 colours, two pages
     }
-    last_result = grOk;
+    last_result() = grOk;
 }
 
 int graphresult() {
-    const int result = last_result;
-    last_result = grOk;
+    const int result = last_result();
+    last_result() = grOk;
     return result;
 }
 

@@ -1,5 +1,5 @@
 // The collision model against values worked out by hand, and the physics it must keep.
-#include "collision_model.h"
+#include "zepha/collision_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The drawing of one collision: truncation toward zero, the bounds tests and their order, and
 // the two trace recipes, with coordinates worked out from the display formulas.
-#include "run_displays.h"
+#include "zepha/run_displays.h"
 
 #include <gtest/gtest.h>
 

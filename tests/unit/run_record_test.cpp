@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "collision_model.h"
 #include "common/command_line.h"
 #include "common/runner.h"
 #include "headless/headless_host.h"
 #include "platform/libc.h"
 #include "platform/machine.h"
 #include "program.h"
+#include "zepha/collision_model.h"
 
 namespace zepha::hosts {
 namespace {

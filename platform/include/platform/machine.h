@@ -69,6 +69,9 @@ public:
     void note_seed(unsigned seed) { seed_ = seed; }
     std::optional<unsigned> seed() const { return seed_; }
 
+    // What graphresult reports next (0, grOk, on a new machine).
+    int& graph_result() { return graph_result_; }
+
     // Allocation for the program, released with the machine if the program does not.
     void* allocate(std::size_t bytes);
     void release(void* block);
@@ -83,6 +86,7 @@ private:
     PortBus ports_;
     std::uint32_t rand_state_ = 1;
     std::optional<unsigned> seed_;
+    int graph_result_ = 0;
     std::uint64_t last_seen_[3] = {~0ull, ~0ull, ~0ull};
     struct Block;
     Block* blocks_ = nullptr;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "collision_model.h"
+#include "zepha/collision_model.h"
 
 namespace zepha {
 
@@ -19,5 +19,8 @@ constexpr DisplayMode display_mode(int ch) {
 std::optional<int> truncate_to_int(double value);
 
 void run_displays(const CollisionState& m, double i, DisplayMode mode);
+
+// The figures alone: collision number `i` and `r` echoed on the text plane, as the run does.
+void data_out(double i, double r);
 
 }  // namespace zepha

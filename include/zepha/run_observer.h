@@ -3,7 +3,7 @@
 // or without one.
 #pragma once
 
-#include "collision_model.h"
+#include "zepha/collision_model.h"
 
 namespace zepha {
 
