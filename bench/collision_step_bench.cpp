@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/generator.h"
 #include "platform/host.h"
 #include "platform/libc.h"
 #include "platform/machine.h"
@@ -32,17 +33,14 @@ zepha::CollisionState prepared_state() {
 
 // The machine's generator and the model's step, written out as one loop body.
 struct BareModel {
-    std::uint32_t next;
+    pc98::Generator generator;
     double z, ut, ax;
     double x = 0, y = 0, vx, vy, r = 0;
 
     explicit BareModel(const zepha::CollisionState& m, unsigned seed)
-        : next(seed), z(m.z), ut(m.ut), ax(m.ax), vx(m.vx), vy(m.vy) {}
+        : generator(seed), z(m.z), ut(m.ut), ax(m.ax), vx(m.vx), vy(m.vy) {}
 
-    double draw() {
-        next = next * 1103515245u + 12345u;
-        return static_cast<int>((next / 65536u) % 32768u) / zepha::kRandDivisor;
-    }
+    double draw() { return generator.next() / zepha::kRandDivisor; }
 
     void step() {
         const double an = zepha::kTwoPi * draw();
@@ -94,11 +92,8 @@ void BM_CollisionStep_System(benchmark::State& state) {
 
 void BM_CollisionStep_SystemStepInlineGenerator(benchmark::State& state) {
     zepha::CollisionState m = prepared_state();
-    std::uint32_t next = kSeed;
-    auto draw = [&next] {
-        next = next * 1103515245u + 12345u;
-        return static_cast<int>((next / 65536u) % 32768u) / zepha::kRandDivisor;
-    };
+    pc98::Generator generator(kSeed);
+    auto draw = [&generator] { return generator.next() / zepha::kRandDivisor; };
     for (auto _ : state) {
         zepha::collide(m, draw);
         benchmark::DoNotOptimize(m.r);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ensemble/theory.h"
+#include "platform/generator.h"
 #include "zepha/collision_model.h"
 
 namespace zepha::ensemble {
@@ -22,17 +23,14 @@ inline std::uint16_t run_seed(std::uint16_t seed, long k) {
 // program's scaling into [0, 1): one of these per run, so runs can go side by side.
 class ProgramGenerator {
 public:
-    explicit ProgramGenerator(std::uint16_t seed = 0) : next_(seed) {}
+    explicit ProgramGenerator(std::uint16_t seed = 0) : generator_(seed) {}
     static ProgramGenerator for_run(std::uint16_t seed, long k) {
         return ProgramGenerator(run_seed(seed, k));
     }
-    double operator()() {
-        next_ = next_ * 1103515245u + 12345u;
-        return static_cast<int>((next_ / 65536u) % 32768u) / kRandDivisor;
-    }
+    double operator()() { return generator_.next() / kRandDivisor; }
 
 private:
-    std::uint32_t next_;
+    pc98::Generator generator_;
 };
 
 // The same values k / 32767.1, k = 0 to 32767, equally likely, but drawn independently of one

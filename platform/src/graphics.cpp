@@ -258,6 +258,14 @@ void GraphicsDevice::bar(int left, int top, int right, int bottom) {
     }
 }
 
+void GraphicsDevice::load_page(int index, const Page& pixels) {
+    if (index < 0 || index >= kPageCount) {
+        return;
+    }
+    pages_[static_cast<std::size_t>(index)] = pixels;
+    ++revision_;
+}
+
 void GraphicsDevice::put_pixel(int x, int y, int colour) {
     ++revision_;
     plot(x, y, colour_number(colour));

@@ -431,14 +431,12 @@ void clrscr() {
 }
 
 int rand() {
-    std::uint32_t& next = Machine::current().rand_state();
-    next = next * 1103515245u + 12345u;
-    return static_cast<int>((next / 65536u) % 32768u);
+    return Machine::current().generator().next();
 }
 
 void srand(unsigned seed) {
     Machine& machine = Machine::current();
-    machine.rand_state() = seed;
+    machine.generator().seed(seed);
     machine.note_seed(seed);
 }
 

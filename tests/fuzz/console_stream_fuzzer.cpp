@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "platform/console.h"
+#include "platform/generator.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -77,7 +78,7 @@ void check_same(const Console& expected, const Console& actual, const char* how)
 // Input: one byte that chooses how the stream is cut into writes, then the stream itself.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zepha::fuzz::Reader reader(data, size);
-    std::uint32_t cut = reader.byte() * 2654435761u + 1;
+    pc98::Generator cut(reader.byte() * 2654435761u + 1);
     const std::string_view stream = reader.rest();
 
     QuietHost host;
@@ -96,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Writes of 1 to 8 bytes, each write followed by a look at the whole plane.
     auto pieces = std::make_unique<Console>(host);
     for (std::size_t at = 0; at < stream.size();) {
-        cut = cut * 1103515245u + 12345u;
-        const std::size_t length = std::min<std::size_t>(1 + (cut >> 16) % 8, stream.size() - at);
+        const auto draw = static_cast<std::size_t>(cut.next());
+        const std::size_t length = std::min<std::size_t>(1 + draw % 8, stream.size() - at);
         pieces->write(stream.data() + at, length);
         check_plane(*pieces);
         at += length;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
+#include "platform/generator.h"
 #include "platform/graphics.h"
 
 namespace zepha::fuzz {
@@ -18,11 +19,10 @@ namespace zepha::fuzz {
 inline pc98::GraphicsDevice& patterned_device() {
     static const auto patterns = [] {
         auto pages = std::make_unique<pc98::Page[]>(pc98::kPageCount);
-        std::uint32_t state = 1;
+        pc98::Generator generator(1);
         for (int page = 0; page < pc98::kPageCount; ++page) {
             for (std::uint8_t& pixel : pages[page]) {
-                state = state * 1103515245u + 12345u;
-                pixel = static_cast<std::uint8_t>((state >> 16) & 0x0F);
+                pixel = static_cast<std::uint8_t>(generator.next() & 0x0F);
             }
         }
         return pages;
@@ -30,7 +30,7 @@ inline pc98::GraphicsDevice& patterned_device() {
     static const auto device = std::make_unique<pc98::GraphicsDevice>();
     device->open();
     for (int page = 0; page < pc98::kPageCount; ++page) {
-        device->page_for_test(page) = patterns[page];
+        device->load_page(page, patterns[page]);
     }
     return *device;
 }

@@ -34,6 +34,13 @@ struct Area {
 
 inline constexpr Area kWholeScreen{0, 0, pc98::kScreenWidth - 1, pc98::kScreenHeight - 1};
 
+// Every pixel of a page set to one colour number.
+inline void fill_page(pc98::GraphicsDevice& device, int page, std::uint8_t colour) {
+    pc98::Page pixels;
+    pixels.fill(colour);
+    device.load_page(page, pixels);
+}
+
 inline int pixel(const pc98::Page& page, int x, int y) {
     return page[static_cast<std::size_t>(y) * pc98::kScreenWidth + static_cast<std::size_t>(x)];
 }

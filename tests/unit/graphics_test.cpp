@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "machine_fixture.h"
 #include "platform/graphics.h"
 
 namespace {
+
+using test_support::fill_page;
 
 using pc98::GraphicsDevice;
 using pc98::kScreenHeight;
@@ -282,7 +285,7 @@ TEST_F(Device, BarFillsBetweenCornersInEitherOrderWithoutOutline) {
 }
 
 TEST_F(Device, BarReplacesWhatWasThere) {
-    device.page_for_test(0).fill(5);
+    fill_page(device, 0, 5);
     device.set_fill_style(0, 15);  // empty: background colour
     device.bar(1, 1, 2, 1);
     device.set_fill_style(1, 0);
@@ -328,7 +331,7 @@ TEST_F(Device, InterleavePatternOverTheWholeScreen) {
 }
 
 TEST_F(Device, InterleaveTileIsAnchoredAtTheScreenNotTheBar) {
-    device.page_for_test(0).fill(5);
+    fill_page(device, 0, 5);
     device.set_fill_style(9, 7);
     device.bar(3, 5, 10, 7);
     // Rows 5 and 7 are odd (00110011 from column 0), row 6 even (11001100).
@@ -415,7 +418,7 @@ protected:
         device.set_active_page(page);
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
-                set(device.page_for_test(page), x, y, (x * 3 + y * 5 + page) % 16);
+                device.put_pixel(x, y, (x * 3 + y * 5 + page) % 16);
             }
         }
     }

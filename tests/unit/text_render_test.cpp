@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "machine_fixture.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/sjis.h"
 
 namespace {
+
+using test_support::fill_page;
 
 using pc98::GraphicsDevice;
 using pc98::kScreenHeight;
@@ -70,7 +73,7 @@ class Text : public ::testing::Test {
 protected:
     void SetUp() override {
         device.open();
-        device.page_for_test(0).fill(kBackground);
+        fill_page(device, 0, kBackground);
         device.set_colour(kInk);
     }
     void draw(int horizontal, int vertical, int x, int y, const char* text) {
@@ -98,7 +101,7 @@ TEST_F(Text, CentredJustificationUsesLengthInBytes) {
     };
     for (const Case& c : {Case{kMarked, 4}, Case{"\x81", 1}, Case{"\x81\x30\x81\x30\x81", 5}}) {
         SCOPED_TRACE(std::string("n = ") + std::to_string(c.n));
-        device.page_for_test(0).fill(kBackground);
+        fill_page(device, 0, kBackground);
         draw(1, 1, 319, 24, c.text);
         Expected expected;
         const int left = 319 - 4 * c.n + 1;
@@ -125,7 +128,7 @@ TEST_F(Text, DoubleByteCharactersAreSixteenWide) {
         page()));
 
     // Centred, four bytes count as n = 4 whatever the characters.
-    device.page_for_test(0).fill(kBackground);
+    fill_page(device, 0, kBackground);
     draw(1, 1, 100, 50, "\x82\xa0\x82\xa0");
     EXPECT_TRUE(
         pages_equal(Expected{}.pair(85, 42, 0x82, 0xa0).pair(101, 42, 0x82, 0xa0).page, page()));
@@ -139,7 +142,7 @@ TEST_F(Text, OtherJustificationsAlignTheTextBox) {
     for (int h = 0; h < 3; ++h) {
         for (int v = 0; v < 3; ++v) {
             SCOPED_TRACE("justification (" + std::to_string(h) + ", " + std::to_string(v) + ")");
-            device.page_for_test(0).fill(kBackground);
+            fill_page(device, 0, kBackground);
             draw(h, v, 200, 100, "\x81\x30");
             EXPECT_TRUE(pages_equal(
                 Expected{}.bad(lefts[h], tops[v]).single(lefts[h] + 8, tops[v], '0').page, page()));
@@ -192,7 +195,7 @@ TEST_F(Text, CellsNotWhollyOnTheScreenAreSkipped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        device.page_for_test(0).fill(kBackground);
+        fill_page(device, 0, kBackground);
         draw(0, 2, c.x, c.y, c.text);
         EXPECT_TRUE(pages_equal(c.expected.page, page()));
     }
@@ -221,14 +224,14 @@ TEST_F(Text, BadShiftJisDrawsTheReplacementAndStopsAtTheEnd) {
 
     // A lead byte followed by a byte that cannot be a trail: one replacement cell for the lead,
     // then the next byte as itself.
-    device.page_for_test(0).fill(kBackground);
+    fill_page(device, 0, kBackground);
     draw(0, 2, 40, 40,
          "\x9f\x7f"
          "B");
     EXPECT_TRUE(
         pages_equal(Expected{}.bad(40, 40).single(48, 40, 0x7f).single(56, 40, 'B').page, page()));
 
-    device.page_for_test(0).fill(kBackground);
+    fill_page(device, 0, kBackground);
     draw(0, 2, 40, 40, "\xe0\x0a\xfc");
     EXPECT_TRUE(pages_equal(Expected{}.bad(40, 40).single(48, 40, 0x0a).bad(56, 40).page, page()));
 }

@@ -63,7 +63,9 @@ public:
     void put_image(int left, int top, const void* image, PutMode mode);
 
     const Page& page(int index) const { return pages_[index]; }
-    Page& page_for_test(int index) { return pages_[index]; }
+    // Replaces a page's pixels whole, as when a saved screen comes back (a tool or a test that
+    // starts from a painted screen). Out-of-range pages are ignored.
+    void load_page(int index, const Page& pixels);
     const Palette& palette() const { return palette_; }
 
     // Bumped by every call that can change what is shown.

@@ -16,8 +16,7 @@ int kbhit();
 int getch();
 void clrscr();
 
-// The C standard's example generator: a seed gives the same sequence on every platform.
-inline constexpr int kRandMax = 32767;
+// The machine's generator (platform/generator.h), one per machine.
 int rand();
 void srand(unsigned seed);
 long time(long* out);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/console.h"
+#include "platform/generator.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -64,8 +65,8 @@ public:
     // Blocks (through the host) until a key is in the keyboard buffer, then takes it.
     int read_key();
 
-    // The C library's generator state (rand/srand), and the seed srand last took.
-    std::uint32_t& rand_state() { return rand_state_; }
+    // The C library's generator (rand/srand), and the seed srand last took.
+    Generator& generator() { return generator_; }
     void note_seed(unsigned seed) { seed_ = seed; }
     std::optional<unsigned> seed() const { return seed_; }
 
@@ -84,7 +85,7 @@ private:
     Keyboard keyboard_;
     MouseService mouse_;
     PortBus ports_;
-    std::uint32_t rand_state_ = 1;
+    Generator generator_;
     std::optional<unsigned> seed_;
     int graph_result_ = 0;
     std::uint64_t last_seen_[3] = {~0ull, ~0ull, ~0ull};
