@@ -316,6 +316,12 @@ Module.zephaPage = (function () {
             }
         },
 
+        // The fingerprint of a seeded run (include/zepha/fingerprint.h), as 16 hex digits.
+        fingerprint(mt, mb, ut, vb, ai, ax, seed, collisions) {
+            const text = Module["_zepha_run_fingerprint"](mt, mb, ut, vb, ai, ax, seed, collisions);
+            return String.fromCharCode(...HEAPU8.subarray(text, text + 16));
+        },
+
         // `reason` is the command line's message, which names the program and its --help.
         refuse(reason) {
             state.running = false;

@@ -3,6 +3,8 @@
 // instruction.
 #include <emscripten.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "common/command_line.h"
 #include "common/runner.h"
 #include "web/web_host.h"
+#include "zepha/fingerprint.h"
 #include "zepha/program.h"
 
 // The address's options as command-line arguments, one a line (page.js); malloc'd.
@@ -40,6 +43,26 @@ std::vector<std::string> page_arguments() {
 }
 
 }  // namespace
+
+// A seeded run's fingerprint as 16 hexadecimal digits, so that the browser test can hold the
+// page's arithmetic to the same bits as the native build's. Safe to call while the program
+// waits: the run has a machine of its own.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zepha_run_fingerprint(double mt, double mb, double ut,
+                                                                  double vb, double ai, double ax,
+                                                                  int seed, int collisions) {
+    static char text[17];
+    zepha::CollisionState entered;
+    entered.mt = mt;
+    entered.mb = mb;
+    entered.ut = ut;
+    entered.vb = vb;
+    entered.ai = ai;
+    entered.ax = ax;
+    const std::uint64_t fingerprint =
+        zepha::run_fingerprint(entered, static_cast<unsigned>(seed), collisions);
+    std::snprintf(text, sizeof text, "%016" PRIx64, fingerprint);
+    return text;
+}
 
 int main() {
     using namespace zepha::hosts;

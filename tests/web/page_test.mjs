@@ -365,3 +365,21 @@ test("an address with an unusable seed is refused with the reason, and nothing s
     assert.equal(await page.evaluate(() => window.Module.zephaPage.state.starts), 0);
     assert.equal(await page.locator("#start-again").isVisible(), false);
 });
+
+test("the page's runs are the native build's, bit for bit (the pinned fingerprints)", async () => {
+    const runs = fs
+        .readFileSync(path.join(here, "..", "fixtures", "determinism", "runs.txt"), "utf8")
+        .split("\n")
+        .filter((line) => line.trim() !== "" && !line.startsWith("#"))
+        .map((line) => line.trim().split(/\s+/));
+    assert.ok(runs.length >= 3, "the pinned runs are there");
+    const { page, problems } = await openPage("?seed=1");
+    for (const [name, mt, mb, ut, vb, ai, ax, seed, collisions, expected] of runs) {
+        const actual = await page.evaluate(
+            (args) => window.Module.zephaPage.fingerprint(...args),
+            [mt, mb, ut, vb, ai, ax, seed, collisions].map(Number)
+        );
+        assert.equal(actual, expected, `run ${name}`);
+    }
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
