@@ -1,5 +1,7 @@
 // The program's course from start-up to farewell: entry and confirmation, one run, the closing
 // menu. Every end of the program exits with status 1.
+#include <span>
+
 #include "program.h"
 #include "zepha/collision_model.h"
 #include "zepha/run_displays.h"
@@ -24,14 +26,13 @@ constexpr KeyChoice kResultMenuKeys[] = {
 };
 
 struct ButtonBar {
-    const KeyChoice* keys;
-    int key_count;
+    std::span<const KeyChoice> keys;
     int (*select)(int p, int q);
     int (*raise)();
 };
 
-constexpr ButtonBar kConfirmationBar{kConfirmationKeys, 7, select_box, put_yn_pull};
-constexpr ButtonBar kResultMenuBar{kResultMenuKeys, 7, select_box2, put_yn_pull2};
+constexpr ButtonBar kConfirmationBar{kConfirmationKeys, select_box, put_yn_pull};
+constexpr ButtonBar kResultMenuBar{kResultMenuKeys, select_box2, put_yn_pull2};
 
 constexpr int kSpaceKey = 32;
 
@@ -52,9 +53,9 @@ int poll_bar(const ButtonBar& bar) {
         if (kbhit()) {
             int key = getch();
             bool listed = false;
-            for (int k = 0; k < bar.key_count; ++k) {
-                if (bar.keys[k].key == key) {
-                    box = bar.keys[k].box;
+            for (const KeyChoice& choice : bar.keys) {
+                if (choice.key == key) {
+                    box = choice.box;
                     listed = true;
                 }
             }
@@ -95,9 +96,8 @@ void pause_while_held() {
     }
 }
 
-enum class EndAnswer { End, Again };
-
-EndAnswer end_question() {
+// Asks until Y, which ends the program, or N, which returns for the form to be filled in again.
+void end_question() {
     for (;;) {
         char handan = 0;
         locate(8, 14);
@@ -108,7 +108,7 @@ EndAnswer end_question() {
             exit(1);
         }
         if (handan == 'n' || handan == 'N') {
-            return EndAnswer::Again;
+            return;
         }
     }
 }
@@ -144,7 +144,6 @@ void program_main() {
     int ch = 0;
     double no = 550.0;
     int v_page = 0;
-    int box = 0;
 
     long t = time(nullptr);
     srand(static_cast<unsigned>(t) & 0xFFFFu);
@@ -155,7 +154,6 @@ void program_main() {
 
     // Entry and confirmation, until the parameters are confirmed.
     for (;;) {
-        box = 0;
         gwindow(50, 60, 500, 300, 1, title[1]);
         dat_in(&m.mt, &m.mb, &m.ut, &m.vb, &m.ai, &m.ax, &ch, &no);
         clrscr();
@@ -163,7 +161,7 @@ void program_main() {
         gwindow(50, 60, 500, 300, 1, title[2]);
         result(m.mt, m.mb, m.ut, m.vb, m.ai * kPi / kHalfCircleDegrees, m.ax, ch);
         put_yn();
-        box = poll_bar(kConfirmationBar);
+        const int box = poll_bar(kConfirmationBar);
         if (box == 1) {
             break;
         }
@@ -189,7 +187,6 @@ void program_main() {
         flame2();
         no = 550.0;
     }
-    box = 0;
     if (run_observer != nullptr) {
         run_observer->on_run_start(m, ch, no);
     }
@@ -224,9 +221,8 @@ void program_main() {
 
     // The closing menu, on the page now on view, until End.
     for (;;) {
-        box = 0;
         rr_window(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, ch, v_page, title[3]);
-        box = poll_bar(kResultMenuBar);
+        const int box = poll_bar(kResultMenuBar);
         if (box == 3) {
             break;
         }
