@@ -443,15 +443,15 @@ TEST_F(WindowHostTest, AnUnlistedKeyAtTheConfirmationBarSoundsTwoBells) {
     std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
     // Runs of sound parted by at least 10 ms of silence: the two bells, each 80 ms long, with
-    // about 40 ms of silence between them.
+    // 40 ms of silence between them (more only if the program were held up between its two
+    // BEL bytes; the bell's own test times the silence exactly).
     std::vector<zepha::test::ToneBurst> bursts =
         zepha::test::tone_bursts(samples, 10 * kSamplesPerMs);
     ASSERT_EQ(bursts.size(), 2u) << "two BEL bytes are two rings";
     for (const zepha::test::ToneBurst& burst : bursts) {
         EXPECT_NEAR(static_cast<double>(burst.length()), 80.0 * kSamplesPerMs, kSamplesPerMs);
     }
-    EXPECT_NEAR(static_cast<double>(bursts[1].first - bursts[0].last), 40.0 * kSamplesPerMs,
-                kSamplesPerMs);
+    EXPECT_GE(bursts[1].first - bursts[0].last, 39 * kSamplesPerMs);
 }
 
 TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {
