@@ -9,13 +9,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/bell.h"
 #include "common/machine_controls.h"
 #include "common/png_writer.h"
 #include "common/shown_view.h"
@@ -33,9 +35,8 @@ using namespace std::chrono_literals;
 constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
 constexpr auto kPumpInterval = 2ms;    // how often a drawing program looks at events
 constexpr auto kMostBehind = 100ms;    // pacing never races to catch up more than this
-constexpr int kBellFrequencyHz = 2000;
-constexpr int kBellDurationMs = 80;
 constexpr int kAudioRateHz = 48000;
+constexpr std::int16_t kBellLevel = 6000;
 
 // The machine's key code for a key that is not a printable character, or nothing.
 std::optional<int> special_key_code(SDL_Keycode key) {
@@ -99,6 +100,8 @@ private:
     using Shown = ShownView;
 
     void open_audio();
+    // The sound device asks for its next samples on a thread of its own.
+    static void fill_audio(void* host, Uint8* stream, int bytes);
     pc98::CursorPhase cursor_phase(Clock::time_point now) const;
     Clock::time_point next_blink(Clock::time_point now) const;
     Shown current_view(Clock::time_point now) const;
@@ -129,7 +132,7 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
-    std::vector<std::int16_t> bell_samples_;
+    BellSound bell_{kAudioRateHz, kBellLevel};
 
     CursorBlink blink_;
     Clock::time_point last_present_{};
@@ -230,23 +233,23 @@ void SdlHost::open_audio() {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 1024;
+    // The device asks the bell for every buffer, so a bell rung while another sounds is
+    // queued behind it rather than lost in the device's queue.
+    wanted.callback = &SdlHost::fill_audio;
+    wanted.userdata = this;
+    // No changes allowed: SDL converts to the device, and the bell's samples keep their rate.
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (audio_ == 0) {
         return;
     }
-    // A square wave with a few milliseconds of fade at each end, so the tone does not click.
-    const int count = kAudioRateHz * kBellDurationMs / 1000;
-    const int fade = kAudioRateHz * 4 / 1000;
-    const int half_period = kAudioRateHz / (2 * kBellFrequencyHz);
-    bell_samples_.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        double envelope = std::min(
-            {1.0, static_cast<double>(i) / fade, static_cast<double>(count - 1 - i) / fade});
-        double level = (i / half_period) % 2 == 0 ? 1.0 : -1.0;
-        bell_samples_[static_cast<std::size_t>(i)] =
-            static_cast<std::int16_t>(std::lround(level * envelope * 6000.0));
-    }
     SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlHost::fill_audio(void* host, Uint8* stream, int bytes) {
+    // SDL holds the device's lock around this call, and on_bell takes the same lock.
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    static_cast<SdlHost*>(host)->bell_.fill(
+        std::span(samples, static_cast<std::size_t>(bytes) / sizeof(std::int16_t)));
 }
 
 void SdlHost::attach(pc98::Machine& machine) {
@@ -524,14 +527,12 @@ void SdlHost::on_bell() {
     if (!audio_tried_) {
         open_audio();
     }
-    if (audio_ == 0 || bell_samples_.empty()) {
+    if (audio_ == 0) {
         return;
     }
-    // Bells rung faster than they sound merge into one tone rather than queueing up.
-    Uint32 bytes = static_cast<Uint32>(bell_samples_.size() * sizeof(std::int16_t));
-    if (SDL_GetQueuedAudioSize(audio_) < bytes) {
-        SDL_QueueAudio(audio_, bell_samples_.data(), bytes);
-    }
+    SDL_LockAudioDevice(audio_);
+    bell_.ring();
+    SDL_UnlockAudioDevice(audio_);
 }
 
 int SdlHost::on_program_end(int status) {

@@ -7,10 +7,10 @@ Module.zephaPage = (function () {
     const kEventKey = 1;
     const kEventMove = 2;
     const kEventButton = 3;
-    const kBellFrequencyHz = 2000;
-    const kBellSeconds = 0.08;
-    const kBellFadeSeconds = 0.004;
+    // The page's own loudness of the bell; its tone, length and schedule come from the host
+    // (hosts/common/bell.h), the same as the window's.
     const kBellLevel = 0.08;
+    const kMostTonesKept = 16;
 
     // The machine's codes for keys that are not printable characters; printable ASCII keys give
     // their own code, so Enter is 28 as on the window host.
@@ -37,7 +37,6 @@ Module.zephaPage = (function () {
     const queue = [];
     let wake = null;
     let audio = null;
-    let bellUntil = 0;
     let startAsked = false;
 
     // What the page knows of the program, for the reader and for the browser test.
@@ -51,6 +50,7 @@ Module.zephaPage = (function () {
         frameCurrent: false,  // ... and the canvas shows all it has drawn
         presents: 0,
         bells: 0,
+        tones: [],  // the start, on the audio clock, of the latest bells sounded
         queued: () => queue.length,
     };
 
@@ -246,28 +246,34 @@ Module.zephaPage = (function () {
             state.presents += 1;
         },
 
-        bell() {
+        // The audio clock in seconds, or -1 while the page may not sound.
+        audioTime() {
+            return audio !== null && audio.state === "running" ? audio.currentTime : -1;
+        },
+
+        // A bell the program rang, to sound at `start` on the audio clock as the host scheduled
+        // it: after the tone before it and a silence, or not at all (below 0) when it came
+        // before the page could sound or in a flood of bells.
+        bell(start, lengthSeconds, fadeSeconds, frequencyHz) {
             state.bells += 1;
-            if (audio === null || audio.state !== "running") {
-                return;
-            }
-            // Bells rung faster than they sound merge into one tone.
-            const now = audio.currentTime;
-            if (now < bellUntil) {
+            if (start < 0 || audio === null) {
                 return;
             }
             const tone = audio.createOscillator();
             const gain = audio.createGain();
             tone.type = "square";
-            tone.frequency.value = kBellFrequencyHz;
-            gain.gain.setValueAtTime(0, now);
-            gain.gain.linearRampToValueAtTime(kBellLevel, now + kBellFadeSeconds);
-            gain.gain.setValueAtTime(kBellLevel, now + kBellSeconds - kBellFadeSeconds);
-            gain.gain.linearRampToValueAtTime(0, now + kBellSeconds);
+            tone.frequency.value = frequencyHz;
+            gain.gain.setValueAtTime(0, start);
+            gain.gain.linearRampToValueAtTime(kBellLevel, start + fadeSeconds);
+            gain.gain.setValueAtTime(kBellLevel, start + lengthSeconds - fadeSeconds);
+            gain.gain.linearRampToValueAtTime(0, start + lengthSeconds);
             tone.connect(gain).connect(audio.destination);
-            tone.start(now);
-            tone.stop(now + kBellSeconds);
-            bellUntil = now + kBellSeconds;
+            tone.start(start);
+            tone.stop(start + lengthSeconds);
+            state.tones.push(start);
+            if (state.tones.length > kMostTonesKept) {
+                state.tones.shift();
+            }
         },
 
         started(mouseInstalled) {

@@ -7,6 +7,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -18,7 +21,9 @@ EM_ASYNC_JS(void, zepha_page_wait, (double timeout_ms, int frame_current),
             { await Module.zephaPage.waitForEvent(timeout_ms, frame_current); });
 EM_JS(void, zepha_page_present, (const unsigned char* rgba, int bytes),
       { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes)); });
-EM_JS(void, zepha_page_bell, (), { Module.zephaPage.bell(); });
+EM_JS(double, zepha_page_audio_time, (), { return Module.zephaPage.audioTime(); });
+EM_JS(void, zepha_page_bell, (double start_s, double length_s, double fade_s, int frequency_hz),
+      { Module.zephaPage.bell(start_s, length_s, fade_s, frequency_hz); });
 EM_JS(void, zepha_page_started, (int mouse_installed),
       { Module.zephaPage.started(mouse_installed); });
 EM_JS(void, zepha_page_ended, (int status), { Module.zephaPage.ended(status); });
@@ -240,7 +245,16 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
 }
 
 void WebHost::on_bell() {
-    zepha_page_bell();
+    // The page's audio clock stands still until the user has done something on the page; a
+    // bell before that is counted and not heard, and takes no place in the schedule.
+    const double ticks_per_second = static_cast<double>(kBellTicksPerSecond);
+    const double now_s = zepha_page_audio_time();
+    std::optional<std::int64_t> start;
+    if (now_s >= 0.0) {
+        start = bell_schedule_.ring(std::llround(now_s * ticks_per_second));
+    }
+    zepha_page_bell(start ? static_cast<double>(*start) / ticks_per_second : -1.0,
+                    kBellLengthMs / 1000.0, kBellFadeMs / 1000.0, kBellFrequencyHz);
 }
 
 int WebHost::on_program_end(int status) {

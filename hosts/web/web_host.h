@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bell.h"
 #include "common/command_line.h"
 #include "common/runner.h"
 #include "common/shown_view.h"
@@ -67,6 +68,10 @@ private:
     Clock::time_point button_time_{};
 
     bool seed_reported_ = false;
+
+    // The bells by the window's rule, on the page's audio clock counted in microseconds.
+    static constexpr std::int64_t kBellTicksPerSecond = 1'000'000;
+    BellSchedule bell_schedule_{kBellTicksPerSecond};
 };
 
 }  // namespace zepha::hosts

@@ -1,5 +1,6 @@
 // The window host for real: the zepha binary in an SDL window on a virtual X server, the frame
-// read back from the server's framebuffer, and a key sent with xdotool ending the program.
+// read back from the server's framebuffer, and a key sent with xdotool ending the program; the
+// bell recorded by SDL's disk audio driver.
 // Skipped, with the reason, where Xvfb or xdotool is not installed; CI installs both.
 #include <fcntl.h>
 #include <poll.h>
@@ -22,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tone_bursts.h"
 
 extern char** environ;
 
@@ -278,13 +281,17 @@ protected:
         }
     }
 
-    void start_zepha(const std::vector<std::string>& options) {
+    // `audio`: how SDL sounds the bell; by default not at all.
+    void start_zepha(const std::vector<std::string>& options,
+                     const std::vector<std::string>& audio = {"SDL_AUDIODRIVER=dummy"}) {
         std::vector<std::string> arguments = {ZEPHA_BINARY};
         arguments.insert(arguments.end(), options.begin(), options.end());
         errors_path_ = directory_ / "zepha.err";
         int errors = ::open(errors_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(errors, 0);
-        zepha_ = spawn(arguments, {{display_, "SDL_AUDIODRIVER=dummy"}, -1, errors, {}});
+        std::vector<std::string> environment = {display_};
+        environment.insert(environment.end(), audio.begin(), audio.end());
+        zepha_ = spawn(arguments, {environment, -1, errors, {}});
         ::close(errors);
         ASSERT_GT(zepha_, 0) << "zepha did not start";
     }
@@ -393,6 +400,58 @@ TEST_F(WindowHostTest, UsedUpScriptLeavesTheWindowToTheUser) {
     EXPECT_EQ(key.status, 0) << "xdotool could not send the key";
     EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
     zepha_ = -1;
+}
+
+TEST_F(WindowHostTest, AnUnlistedKeyAtTheConfirmationBarSoundsTwoBells) {
+    // The form filled in (X/Y split), then a key the confirmation bar does not list: the program
+    // writes two BEL bytes and goes on waiting at the bar, the script used up.
+    std::filesystem::path script = directory_ / "script.txt";
+    std::ofstream(script) << "type 1\\n10\\n5\\n1\\n0\\n0\\n2\\n\n"
+                             "type q\n";
+    // SDL's disk driver writes what the device plays, silence included, as raw samples in the
+    // format the host asks for (mono, 16 bits, 48 kHz), at about the pace of a real device.
+    std::filesystem::path sound = directory_ / "bell.raw";
+    start_zepha({"--scale", "1", "--script", script.string()},
+                {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+    constexpr std::size_t kSamplesPerMs = 48;
+    // Both bells and their silences take 200 ms; the rest is silence after them.
+    constexpr std::uintmax_t kEnoughBytes = 600 * kSamplesPerMs * sizeof(std::int16_t);
+    auto deadline = Clock::now() + kToolTimeout;
+    // Nothing until the first bell opens the device.
+    auto written = [&sound] {
+        std::error_code missing;
+        std::uintmax_t size = std::filesystem::file_size(sound, missing);
+        return missing ? 0 : size;
+    };
+    std::optional<int> ended;
+    while (Clock::now() < deadline && written() < kEnoughBytes &&
+           !(ended = wait_for_exit(zepha_, 0ms))) {
+        std::this_thread::sleep_for(20ms);
+    }
+    if (ended) {
+        zepha_ = -1;
+        FAIL() << "zepha ended early, status " << *ended << "; it said: " << errors();
+    }
+    ASSERT_GE(written(), kEnoughBytes)
+        << "the sound device wrote too little; zepha said: " << errors();
+    ASSERT_EQ(::kill(zepha_, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+
+    std::ifstream in(sound, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+    // Runs of sound parted by at least 10 ms of silence: the two bells, each 80 ms long, with
+    // 40 ms of silence between them (more only if the program were held up between its two
+    // BEL bytes; the bell's own test times the silence exactly).
+    std::vector<zepha::test::ToneBurst> bursts =
+        zepha::test::tone_bursts(samples, 10 * kSamplesPerMs);
+    ASSERT_EQ(bursts.size(), 2u) << "two BEL bytes are two rings";
+    for (const zepha::test::ToneBurst& burst : bursts) {
+        EXPECT_NEAR(static_cast<double>(burst.length()), 80.0 * kSamplesPerMs, kSamplesPerMs);
+    }
+    EXPECT_GE(bursts[1].first - bursts[0].last, 39 * kSamplesPerMs);
 }
 
 TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {

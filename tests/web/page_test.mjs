@@ -243,10 +243,16 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     await typeForm(page, kMovementForm);
     await expectPixels(page, "the confirmation bar, raised", bevel(90, 190, true));
 
+    const tonesBefore = await page.evaluate(() => window.Module.zephaPage.state.tones.length);
     const bellsBefore = await page.evaluate(() => window.Module.zephaPage.state.bells);
     await key(page, "q");
     const bellsAfter = await page.evaluate(() => window.Module.zephaPage.state.bells);
     assert.equal(bellsAfter - bellsBefore, 2, "a key no table lists rings the bell twice");
+    // The keys typed so far let the page sound; the two bells are two tones, the second 80 ms of
+    // tone and 40 ms of silence after the first.
+    const tones = (await page.evaluate(() => window.Module.zephaPage.state.tones)).slice(tonesBefore);
+    assert.equal(tones.length, 2, "each bell is a tone of its own");
+    assert.ok(Math.abs(tones[1] - tones[0] - 0.12) < 1e-6, `tones start at ${tones.join(", ")} s`);
 
     const ok = await pagePoint(page, 140, 265);
     await page.mouse.move(ok.x, ok.y);
