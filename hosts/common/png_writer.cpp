@@ -180,9 +180,9 @@ std::string write_page_png(const std::string& path, const pc98::Page& page,
     }
     png_color colours[pc98::kColourCount];
     for (int i = 0; i < pc98::kColourCount; ++i) {
-        colours[i] = png_color{static_cast<png_byte>(palette[i].red * 17),
-                               static_cast<png_byte>(palette[i].green * 17),
-                               static_cast<png_byte>(palette[i].blue * 17)};
+        colours[i] =
+            png_color{pc98::level_to_byte(palette[i].red), pc98::level_to_byte(palette[i].green),
+                      pc98::level_to_byte(palette[i].blue)};
     }
     return write_png(path, pixels, pc98::kScreenWidth, pc98::kScreenHeight, PNG_COLOR_TYPE_PALETTE,
                      colours, pc98::kColourCount);

@@ -64,21 +64,12 @@ std::uint32_t palette_rgb(const Rgb4& level) {
 // reverse cell, everything but the glyph pixels.
 void paint_cell(std::uint32_t* rgb, int x, int y, const std::uint8_t* glyph, int width,
                 std::uint32_t colour, bool reverse) {
-    const int bytes_per_row = width / 8;
     const int visible = std::min(width, kFrameWidth - x);
-    for (int row = 0; row < kCellHeight; ++row) {
-        std::uint32_t* out = rgb + static_cast<std::size_t>(y + row) * kFrameWidth + x;
-        const std::uint8_t* bits = glyph + row * bytes_per_row;
-        if (!reverse && bits[0] == 0 && (bytes_per_row == 1 || bits[1] == 0)) {
-            continue;
-        }
-        for (int column = 0; column < visible; ++column) {
-            const bool set = (bits[column >> 3] >> (7 - (column & 7))) & 1;
-            if (set != reverse) {
-                out[column] = colour;
-            }
-        }
-    }
+    std::uint32_t* origin = rgb + static_cast<std::size_t>(y) * kFrameWidth + x;
+    for_each_glyph_pixel(glyph, width, visible, reverse ? GlyphPixels::Clear : GlyphPixels::Set,
+                         [&](int column, int row) {
+                             origin[static_cast<std::size_t>(row) * kFrameWidth + column] = colour;
+                         });
 }
 
 void paint_text_plane(const Console& console, std::uint32_t* rgb) {
@@ -94,9 +85,7 @@ void paint_text_plane(const Console& console, std::uint32_t* rgb) {
                                cell.reverse);
                     break;
                 case CellKind::Lead: {
-                    const auto code = sjis_to_jis(cell.bytes[0], cell.bytes[1]);
-                    paint_cell(rgb, x, y,
-                               code ? glyph_16x16(*code).data() : replacement_16x16().data(), 16,
+                    paint_cell(rgb, x, y, glyph_for_sjis(cell.bytes[0], cell.bytes[1]).data(), 16,
                                colour, cell.reverse);
                     break;
                 }

@@ -148,41 +148,35 @@ void GraphicsDevice::open() {
     }
     palette_ = kDefaultPalette;
     open_ = true;
-    active_ = 0;
-    visual_ = 0;
-    colour_ = 15;
-    fill_pattern_ = 1;
-    fill_colour_ = 15;
-    justify_h_ = 0;
-    justify_v_ = 2;
+    state_ = DrawingState{};
     ++revision_;
 }
 
 void GraphicsDevice::set_active_page(int page) {
     if (page == 0 || page == 1) {
-        active_ = page;
+        state_.active = page;
     }
 }
 
 void GraphicsDevice::set_visual_page(int page) {
     if (page == 0 || page == 1) {
-        visual_ = page;
+        state_.visual = page;
         ++revision_;
     }
 }
 
 void GraphicsDevice::clear_device() {
-    pages_[active_].fill(0);
+    pages_[state_.active].fill(0);
     ++revision_;
 }
 
 void GraphicsDevice::set_colour(int colour) {
-    colour_ = colour_number(colour);
+    state_.colour = colour_number(colour);
 }
 
 void GraphicsDevice::set_fill_style(int pattern, int colour) {
-    fill_pattern_ = (pattern >= 0 && pattern < kPatternCount) ? pattern : 1;
-    fill_colour_ = colour_number(colour);
+    state_.fill_pattern = (pattern >= 0 && pattern < kPatternCount) ? pattern : 1;
+    state_.fill_colour = colour_number(colour);
 }
 
 void GraphicsDevice::set_rgb_palette(int colour, int red, int green, int blue) {
@@ -197,10 +191,10 @@ void GraphicsDevice::set_rgb_palette(int colour, int red, int green, int blue) {
 
 void GraphicsDevice::set_text_justify(int horizontal, int vertical) {
     if (horizontal >= 0 && horizontal <= 2) {
-        justify_h_ = horizontal;
+        state_.justify_h = horizontal;
     }
     if (vertical >= 0 && vertical <= 2) {
-        justify_v_ = vertical;
+        state_.justify_v = vertical;
     }
 }
 
@@ -208,14 +202,14 @@ void GraphicsDevice::plot(int x, int y, int colour) {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) {
         return;
     }
-    pages_[active_][static_cast<std::size_t>(y) * kScreenWidth + x] =
+    pages_[state_.active][static_cast<std::size_t>(y) * kScreenWidth + x] =
         static_cast<std::uint8_t>(colour);
 }
 
 void GraphicsDevice::line(int x1, int y1, int x2, int y2) {
     ++revision_;
     const std::int64_t ax = x1, ay = y1, bx = x2, by = y2;
-    const int colour = colour_;
+    const int colour = state_.colour;
     if (magnitude(bx - ax) >= magnitude(by - ay)) {
         const bool a_first = ax <= bx;
         walk_line(a_first ? ax : bx, a_first ? ay : by, a_first ? bx : ax, a_first ? by : ay,
@@ -246,9 +240,9 @@ void GraphicsDevice::bar(int left, int top, int right, int bottom) {
     ++revision_;
     const Span columns = clipped(left, right, kScreenWidth);
     const Span rows = clipped(top, bottom, kScreenHeight);
-    const std::uint8_t* tile = kPatterns[fill_pattern_];
-    const auto fill = static_cast<std::uint8_t>(fill_colour_);
-    Page& page = pages_[active_];
+    const std::uint8_t* tile = kPatterns[state_.fill_pattern];
+    const auto fill = static_cast<std::uint8_t>(state_.fill_colour);
+    Page& page = pages_[state_.active];
     for (std::int64_t y = rows.low; y <= rows.high; ++y) {
         const std::uint8_t bits = tile[y & 7];
         std::uint8_t* row = page.data() + y * kScreenWidth;
@@ -275,7 +269,7 @@ int GraphicsDevice::get_pixel(int x, int y) const {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) {
         return 0;
     }
-    return pages_[active_][static_cast<std::size_t>(y) * kScreenWidth + x];
+    return pages_[state_.active][static_cast<std::size_t>(y) * kScreenWidth + x];
 }
 
 void GraphicsDevice::draw_text_cell(int x, int y, const std::uint8_t* glyph, int width_px) {
@@ -283,17 +277,11 @@ void GraphicsDevice::draw_text_cell(int x, int y, const std::uint8_t* glyph, int
     if (x < 0 || y < 0 || x + width_px > kScreenWidth || y + 16 > kScreenHeight) {
         return;
     }
-    const int bytes_per_row = width_px / 8;
-    const auto colour = static_cast<std::uint8_t>(colour_);
-    for (int row = 0; row < 16; ++row) {
-        std::uint8_t* out = pages_[active_].data() + (y + row) * kScreenWidth + x;
-        for (int column = 0; column < width_px; ++column) {
-            const std::uint8_t bits = glyph[row * bytes_per_row + column / 8];
-            if ((bits >> (7 - column % 8)) & 1) {
-                out[column] = colour;
-            }
-        }
-    }
+    const auto colour = static_cast<std::uint8_t>(state_.colour);
+    std::uint8_t* origin = pages_[state_.active].data() + y * kScreenWidth + x;
+    for_each_glyph_pixel(glyph, width_px, width_px, GlyphPixels::Set, [&](int column, int row) {
+        origin[row * kScreenWidth + column] = colour;
+    });
 }
 
 void GraphicsDevice::out_text(int x, int y, const char* sjis) {
@@ -304,7 +292,7 @@ void GraphicsDevice::out_text(int x, int y, const char* sjis) {
     const auto* text = reinterpret_cast<const std::uint8_t*>(sjis);
     const std::int64_t length = static_cast<std::int64_t>(std::strlen(sjis));
     std::int64_t left = x;
-    switch (justify_h_) {
+    switch (state_.justify_h) {
         case 1:
             left = std::int64_t{x} - 4 * length + 1;
             break;
@@ -315,7 +303,7 @@ void GraphicsDevice::out_text(int x, int y, const char* sjis) {
             break;
     }
     std::int64_t top = y;
-    switch (justify_v_) {
+    switch (state_.justify_v) {
         case 0:
             top = std::int64_t{y} - 15;
             break;
@@ -336,9 +324,7 @@ void GraphicsDevice::out_text(int x, int y, const char* sjis) {
         if (is_sjis_lead(byte)) {
             const std::uint8_t trail = text[i + 1];  // the NUL at worst
             if (trail != 0 && is_sjis_trail(trail)) {
-                const auto code = sjis_to_jis(byte, trail);
-                draw_text_cell(cell_x, cell_y,
-                               code ? glyph_16x16(*code).data() : replacement_16x16().data(), 16);
+                draw_text_cell(cell_x, cell_y, glyph_for_sjis(byte, trail).data(), 16);
                 cell_x += 16;
                 i += 2;
             } else {
@@ -371,7 +357,7 @@ void GraphicsDevice::get_image(int left, int top, int right, int bottom, void* i
     write_u16(out, box.width);
     write_u16(out + 2, box.height);
     out += kImageHeaderBytes;
-    const Page& page = pages_[active_];
+    const Page& page = pages_[state_.active];
     for (std::int64_t row = 0; row < box.height; ++row) {
         const std::int64_t y = box.top + row;
         std::uint8_t* out_row = out + row * box.width;
@@ -400,7 +386,7 @@ void GraphicsDevice::put_image(int left, int top, const void* image, PutMode mod
     }
     const Span columns = clipped(left, std::int64_t{left} + width - 1, kScreenWidth);
     const Span rows = clipped(top, std::int64_t{top} + height - 1, kScreenHeight);
-    Page& page = pages_[active_];
+    Page& page = pages_[state_.active];
     for (std::int64_t y = rows.low; y <= rows.high; ++y) {
         const std::uint8_t* source = in + (y - top) * width;
         std::uint8_t* target = page.data() + y * kScreenWidth;

@@ -23,4 +23,37 @@ std::span<const std::uint8_t, 32> replacement_16x16();
 // True when the font carries a real glyph for this code.
 bool has_glyph(JisCode code);
 
+// The glyph of a double-byte Shift-JIS character: the font's, or the replacement box when the
+// pair names no JIS X 0208 code. The one choice of glyph for the device's text and the text plane.
+inline std::span<const std::uint8_t, 32> glyph_for_sjis(std::uint8_t lead, std::uint8_t trail) {
+    const auto code = sjis_to_jis(lead, trail);
+    return code ? glyph_16x16(*code) : replacement_16x16();
+}
+
+inline constexpr int kGlyphHeight = 16;
+
+// Which pixels of a glyph to paint: its set pixels (text), or the others (reverse text).
+enum class GlyphPixels { Set, Clear };
+
+// Calls `paint(column, row)` for each chosen pixel of a glyph `width_px` wide (8 or 16) in
+// columns 0 to `columns` - 1, row by row from the top; rows with nothing to paint cost one test.
+template <class Paint>
+void for_each_glyph_pixel(const std::uint8_t* glyph, int width_px, int columns, GlyphPixels which,
+                          Paint&& paint) {
+    const int bytes_per_row = width_px / 8;
+    const bool set_pixels = which == GlyphPixels::Set;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        const std::uint8_t* bits = glyph + row * bytes_per_row;
+        if (set_pixels && bits[0] == 0 && (bytes_per_row == 1 || bits[1] == 0)) {
+            continue;
+        }
+        for (int column = 0; column < columns; ++column) {
+            const bool set = (bits[column >> 3] >> (7 - (column & 7))) & 1;
+            if (set == set_pixels) {
+                paint(column, row);
+            }
+        }
+    }
+}
+
 }  // namespace pc98

@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/graphics.h"
+
 namespace pc98 {
 
 class Machine;
 
 inline constexpr int kFrameWidth = 640;
 inline constexpr int kFrameHeight = 400;
-
-// Level 0-15 to 0-255.
-constexpr std::uint8_t level_to_byte(int level) {
-    return static_cast<std::uint8_t>(level * 17);
-}
 
 enum class CursorPhase { Shown, Hidden };
 

@@ -25,6 +25,12 @@ enum class PutMode { Copy = 0, Xor = 1, Or = 2, And = 3, Not = 4 };
 using Page = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 using Palette = std::array<Rgb4, kColourCount>;
 
+// A level 0-15 as a byte 0-255 of a picture (0 to 0, 15 to 255, evenly): the one scale from the
+// device's levels to the colours a frame, a PNG or the page shows.
+constexpr std::uint8_t level_to_byte(int level) {
+    return static_cast<std::uint8_t>(level * 17);
+}
+
 class GraphicsDevice {
 public:
     GraphicsDevice();
@@ -35,19 +41,19 @@ public:
 
     void set_active_page(int page);
     void set_visual_page(int page);
-    int active_page() const { return active_; }
-    int visual_page() const { return visual_; }
+    int active_page() const { return state_.active; }
+    int visual_page() const { return state_.visual; }
 
     void clear_device();
     void set_colour(int colour);
-    int colour() const { return colour_; }
+    int colour() const { return state_.colour; }
     void set_fill_style(int pattern, int colour);
-    int fill_pattern() const { return fill_pattern_; }
-    int fill_colour() const { return fill_colour_; }
+    int fill_pattern() const { return state_.fill_pattern; }
+    int fill_colour() const { return state_.fill_colour; }
     void set_rgb_palette(int colour, int red, int green, int blue);
     void set_text_justify(int horizontal, int vertical);
-    int text_horizontal() const { return justify_h_; }
-    int text_vertical() const { return justify_v_; }
+    int text_horizontal() const { return state_.justify_h; }
+    int text_vertical() const { return state_.justify_v; }
 
     void line(int x1, int y1, int x2, int y2);
     void rectangle(int left, int top, int right, int bottom);
@@ -75,16 +81,21 @@ private:
     void plot(int x, int y, int colour);
     void draw_text_cell(int x, int y, const std::uint8_t* glyph, int width_px);
 
+    // The drawing state as the device has it right after opening (and before).
+    struct DrawingState {
+        int active = 0;
+        int visual = 0;
+        int colour = 15;
+        int fill_pattern = 1;
+        int fill_colour = 15;
+        int justify_h = 0;
+        int justify_v = 2;
+    };
+
     std::array<Page, kPageCount> pages_{};
     Palette palette_{};
     bool open_ = false;
-    int active_ = 0;
-    int visual_ = 0;
-    int colour_ = 15;
-    int fill_pattern_ = 1;
-    int fill_colour_ = 15;
-    int justify_h_ = 0;
-    int justify_v_ = 2;
+    DrawingState state_{};
     std::uint64_t revision_ = 0;
 };
 

@@ -106,10 +106,14 @@ inline double sin(double x) {
     }
     const Reduced r = reduce(x);
     switch (r.quadrant) {
-        case 0: return kernel_sin(r.head, r.tail);
-        case 1: return kernel_cos(r.head, r.tail);
-        case 2: return -kernel_sin(r.head, r.tail);
-        default: return -kernel_cos(r.head, r.tail);
+        case 0:
+            return kernel_sin(r.head, r.tail);
+        case 1:
+            return kernel_cos(r.head, r.tail);
+        case 2:
+            return -kernel_sin(r.head, r.tail);
+        default:
+            return -kernel_cos(r.head, r.tail);
     }
 }
 
@@ -123,10 +127,14 @@ inline double cos(double x) {
     }
     const Reduced r = reduce(x);
     switch (r.quadrant) {
-        case 0: return kernel_cos(r.head, r.tail);
-        case 1: return -kernel_sin(r.head, r.tail);
-        case 2: return -kernel_cos(r.head, r.tail);
-        default: return kernel_sin(r.head, r.tail);
+        case 0:
+            return kernel_cos(r.head, r.tail);
+        case 1:
+            return -kernel_sin(r.head, r.tail);
+        case 2:
+            return -kernel_cos(r.head, r.tail);
+        default:
+            return kernel_sin(r.head, r.tail);
     }
 }
 
