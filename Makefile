@@ -15,15 +15,18 @@ deps:
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
+# Every end of the program itself is status 1, so `make run` takes 1 (and 0, from --help or
+# --version) as a normal end; a usage error (2) or any other status still fails.
 run: deps all
-	$(BUILD)/zepha $(ARGS)
+	@status=0; $(BUILD)/zepha $(ARGS) || status=$$?; \
+	if [ $$status -gt 1 ]; then echo "zepha ended with status $$status" >&2; exit $$status; fi
 
 test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
 
-format:
+format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           pkg-config xvfb xdotool
+          # `make format` and the suite's check that the tree is formatted.
+          clang-format
           # The sanitizer and fuzzing builds: Clang 14 and its run-time libraries (ASan, UBSan,
           # libFuzzer), which the compiler package itself does not pull in.
           clang-14 libclang-rt-14-dev

@@ -77,7 +77,9 @@ void WebHost::attach(pc98::Machine& machine) {
     present(Clock::now());
 }
 
-pc98::CursorPhase WebHost::cursor_phase(Clock::time_point now) const { return blink_.phase(now); }
+pc98::CursorPhase WebHost::cursor_phase(Clock::time_point now) const {
+    return blink_.phase(now);
+}
 
 WebHost::Clock::time_point WebHost::next_blink(Clock::time_point now) const {
     return blink_.next_toggle(now);
