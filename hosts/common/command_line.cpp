@@ -2,9 +2,10 @@
 // ours, one line each.
 #include "common/command_line.h"
 
-#include <charconv>
 #include <limits>
 #include <vector>
+
+#include "common/whole_number.h"
 
 namespace zepha::hosts {
 
@@ -46,25 +47,6 @@ const OptionInfo* find_option(std::string_view name) {
         }
     }
     return nullptr;
-}
-
-// A decimal number within [minimum, maximum]; digits only, so "+5", " 5" and "5x" are refused.
-std::optional<long long> parse_number(std::string_view text, long long minimum, long long maximum) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-    }
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum ||
-        value > maximum) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 CommandLine failure(std::string reason) {
@@ -116,7 +98,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
         };
         switch (info->option) {
             case OptionName::Seed: {
-                auto number = parse_number(*value, 0, 65535);
+                auto number = parse_whole_number(*value, 0, 65535);
                 if (!number) {
                     return bad_value("a whole number from 0 to 65535");
                 }
@@ -124,7 +106,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 break;
             }
             case OptionName::Speed: {
-                auto number = parse_number(*value, 0, std::numeric_limits<int>::max());
+                auto number = parse_whole_number(*value, 0, std::numeric_limits<int>::max());
                 if (!number) {
                     return bad_value("a whole number, 0 or more");
                 }
@@ -132,7 +114,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 break;
             }
             case OptionName::Scale: {
-                auto number = parse_number(*value, 1, 64);
+                auto number = parse_whole_number(*value, 1, 64);
                 if (!number) {
                     return bad_value("a whole number from 1 to 64");
                 }
