@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure run test clean format
+.PHONY: all deps configure run test clean format install deb
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -85,3 +85,23 @@ bench: deps
 		--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
 		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 tools/bench_summary.py $(BENCH_BUILD)/bench.json
+
+# `make install` puts the program, its menu entry, icons, AppStream metadata and manual page
+# under PREFIX (default /usr/local), staged under DESTDIR when given; build/install_manifest.txt
+# then lists every file it wrote. `make deb` builds a Release binary in $(DEB_BUILD) and packs
+# it with CPack into $(DEB_BUILD)/zepha_VERSION_ARCH.deb, its dependencies found by
+# dpkg-shlibdeps.
+PREFIX ?= /usr/local
+DESTDIR ?=
+DEB_BUILD ?= build-deb
+
+install: configure
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install $(BUILD)
+
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZEPHA_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB

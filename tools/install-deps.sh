@@ -12,7 +12,10 @@ packages=(cmake make g++ clang libsdl2-dev libpng-dev libgtest-dev libgmock-dev 
           clang-14 libclang-rt-14-dev
           # The web page and its browser test: Debian's emscripten (which brings the acorn its
           # optimiser needs) and Chromium, driven by playwright-core from tests/web (npm ci).
-          emscripten chromium)
+          emscripten chromium
+          # Installing: the validators of the menu entry, the AppStream metadata and the manual
+          # page, dpkg-shlibdeps for `make deb`, and rsvg-convert for tools/make-icons.sh.
+          desktop-file-utils appstream man-db groff-base dpkg-dev librsvg2-bin)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
