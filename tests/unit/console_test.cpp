@@ -1,5 +1,6 @@
 // The console's reading of the program's byte stream: bytes in, cells and cursor out.
 #include "platform/console.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ using pc98::Cell;
 using pc98::CellKind;
 using pc98::Console;
 using pc98::TextColour;
-
-class CountingHost final : public pc98::Host {
-public:
-    void on_wait(pc98::WaitKind, bool) override {}
-    void on_bell() override { ++bells; }
-    int bells = 0;
-};
 
 // A row as the bytes its cells show, a double-byte character once, trailing blanks dropped.
 std::string row_text(const Console& console, int row) {
@@ -143,7 +137,7 @@ class ConsoleStream : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(ConsoleStream, CellsAndCursor) {
     const StreamCase& test = GetParam();
-    CountingHost host;
+    zepha::testing::TestHost host;
     Console console(host);
     for (const std::string& chunk : test.writes) {
         console.write(chunk.data(), chunk.size());

@@ -9,17 +9,11 @@
 
 #include "../../platform/src/scan.h"
 #include "platform/console.h"
+#include "test_host.h"
 
 namespace {
 
 using pc98::Console;
-
-class CountingHost final : public pc98::Host {
-public:
-    void on_wait(pc98::WaitKind, bool) override {}
-    void on_bell() override { ++bells; }
-    int bells = 0;
-};
 
 // Input that arrives a piece at a time, like lines typed one after another; it ends when the
 // pieces run out.
@@ -91,7 +85,7 @@ protected:
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
-    CountingHost host;
+    zepha::testing::TestHost host;
     Console console{host};
 
 private:
