@@ -30,7 +30,7 @@ int ms_set_vram(int v4_sw);
 void ms_set_tm(int time);
 void ms_set_int(int int_f);
 
-// The three blocks back to all zero, as at program start (for tests that run the program twice).
+// The three blocks back to all zero, as at program start (through reset_program_state).
 void ms_reset_registers();
 
 }  // namespace zepha

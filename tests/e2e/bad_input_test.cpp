@@ -19,6 +19,7 @@
 
 #include "common/png_writer.h"
 #include "headless_run.h"
+#include "machine_fixture.h"
 #include "platform/sjis_text.h"
 
 namespace {
@@ -94,17 +95,8 @@ void expect_blank(const std::vector<std::string>& rows, int row, const std::stri
 
 // Two page dumps hold the same colour numbers; otherwise names the first pixel that differs.
 void expect_same_page(const Outcome& o, const std::string& before, const std::string& after) {
-    const auto a = o.page(before);
-    const auto b = o.page(after);
-    ASSERT_EQ(a.pixels.size(), b.pixels.size());
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        if (a.pixels[i] != b.pixels[i]) {
-            ADD_FAILURE() << after << " differs from " << before << " first at pixel (" << i % 640
-                          << ", " << i / 640 << "): colour " << int{a.pixels[i]} << " became "
-                          << int{b.pixels[i]};
-            return;
-        }
-    }
+    EXPECT_TRUE(test_support::same_pixels(o.page(before).pixels, o.page(after).pixels))
+        << after << " against " << before;
 }
 
 void expect_no_colour(const Outcome& o, const std::string& name, int colour) {

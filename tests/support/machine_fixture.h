@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -41,7 +42,10 @@ inline void fill_page(pc98::GraphicsDevice& device, int page, std::uint8_t colou
     device.load_page(page, pixels);
 }
 
-inline int pixel(const pc98::Page& page, int x, int y) {
+// A screen's colour numbers, row by row: a page, or a page read back from an indexed PNG.
+using ColourNumbers = std::span<const std::uint8_t>;
+
+inline int pixel(ColourNumbers page, int x, int y) {
     return page[static_cast<std::size_t>(y) * pc98::kScreenWidth + static_cast<std::size_t>(x)];
 }
 
@@ -64,9 +68,14 @@ inline ::testing::AssertionResult has_pixels(const pc98::Page& page,
 }
 
 // Every pixel of `area` equal; otherwise names the first one that differs (row by row) and how
-// many do.
-inline ::testing::AssertionResult same_pixels(const pc98::Page& expected, const pc98::Page& actual,
+// many do. The one comparison of screens for every test.
+inline ::testing::AssertionResult same_pixels(ColourNumbers expected, ColourNumbers actual,
                                               Area area = kWholeScreen) {
+    const std::size_t screen = std::size_t{pc98::kScreenWidth} * pc98::kScreenHeight;
+    if (expected.size() != screen || actual.size() != screen) {
+        return ::testing::AssertionFailure() << "not whole screens: " << expected.size() << " and "
+                                             << actual.size() << " pixels, not " << screen;
+    }
     int differing = 0;
     int first_x = 0;
     int first_y = 0;

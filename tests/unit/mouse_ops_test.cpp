@@ -4,6 +4,7 @@
 
 #include "mouse.h"
 #include "platform/machine.h"
+#include "zepha/program.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     explicit MouseOps(pc98::MouseDriver driver = pc98::MouseDriver::Installed)
         : machine(host, options_for(driver)) {
         machine.make_current();
-        zepha::ms_reset_registers();
+        zepha::reset_program_state();
     }
     pc98::NullHost host;
     pc98::Machine machine;

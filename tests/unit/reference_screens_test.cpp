@@ -8,6 +8,7 @@
 
 #include "common/png_writer.h"
 #include "headless/headless_host.h"
+#include "machine_fixture.h"
 #include "mouse.h"
 #include "platform/machine.h"
 #include "program.h"
@@ -40,26 +41,14 @@ public:
         return ::testing::AssertionFailure()
                << name << " is " << expected.width << " x " << expected.height << ", not 640 x 400";
     }
-    int differing = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (expected.pixels[i] != actual[i]) {
-            if (differing == 0) {
-                first = i;
-            }
-            ++differing;
-        }
-    }
-    if (differing == 0) {
-        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult same = test_support::same_pixels(expected.pixels, actual);
+    if (same) {
+        return same;
     }
     const std::string actual_path = kScreens + name + ".actual.png";
     const std::string written = zepha::hosts::write_page_png(actual_path, actual, palette);
     return ::testing::AssertionFailure()
-           << name << ": " << differing << " pixel(s) differ; first at ("
-           << first % pc98::kScreenWidth << ", " << first / pc98::kScreenWidth
-           << "): expected colour " << int{expected.pixels[first]} << ", actual "
-           << int{actual[first]} << "; actual image "
+           << name << ": " << same.message() << "; actual image "
            << (written.empty() ? "written to " + actual_path : "not written: " + written);
 }
 
@@ -72,9 +61,6 @@ TEST(ReferenceScreens, StartConfirmationAndResultWindowAsReviewed) {
     options.seed = 1;
     options.speed = 0;
     options.headless = true;
-    zepha::ms_reset_registers();
-    zepha::buffer = nullptr;
-
     EXPECT_EQ(zepha::hosts::run_program(host, options, zepha::program_main), 1);
 
     for (const char* name : {"start.png", "confirmation.png", "result_window.png"}) {

@@ -78,7 +78,7 @@ struct RunningMachine {
     explicit RunningMachine(pc98::MachineOptions options = {}) : machine(host, options) {
         host.machine = &machine;
         machine.make_current();
-        zepha::buffer = nullptr;
+        zepha::reset_program_state();
         zepha::ginit();
         pc98::setactivepage(1);
         zepha::init_window(SJIS("Ｒ 関数"));
