@@ -74,8 +74,9 @@ public:
     void presented(const ShownView& view, TimePoint now);
 
     // Until when a drawing program's wait sleeps: a keyboard poll after drawing is one
-    // collision of a run, due 1/pace seconds after the previous one (or now, the first of a
-    // run). Nothing when the wait is not paced: another kind, or pace 0 (as fast as possible).
+    // collision of a run, due 1/pace seconds after the previous one (the first of a run
+    // 1/pace seconds from now). Nothing when the wait is not paced: another kind, or pace 0
+    // (as fast as possible). The slot may already be past: a run a little behind catches up.
     std::optional<TimePoint> collision_slot(pc98::WaitKind kind, int pace, TimePoint now);
     // The next collision starts the pace afresh, with no debt of the collisions before: after
     // the program waited for input, after a pause, after a change of pace.
