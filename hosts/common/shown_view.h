@@ -1,33 +1,14 @@
-// What a host that presents frames last put on the screen, and the blink of the text cursor:
-// a frame is owed exactly when the machine's view differs from the one shown. Shared by the
-// window and web hosts, so both blink and present alike.
+// What a host that presents frames last put on the screen: a frame is owed exactly when the
+// machine's view differs from the one shown. Shared by the window and web hosts through their
+// wait policy, so both present alike.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include "platform/frame.h"
 #include "platform/machine.h"
 
 namespace zepha::hosts {
-
-class CursorBlink {
-public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr auto kInterval = std::chrono::milliseconds(500);
-
-    void restart(Clock::time_point now) { start_ = now; }
-    pc98::CursorPhase phase(Clock::time_point now) const {
-        return toggles(now) % 2 == 0 ? pc98::CursorPhase::Shown : pc98::CursorPhase::Hidden;
-    }
-    Clock::time_point next_toggle(Clock::time_point now) const {
-        return start_ + (toggles(now) + 1) * kInterval;
-    }
-
-private:
-    long long toggles(Clock::time_point now) const { return (now - start_) / kInterval; }
-    Clock::time_point start_ = Clock::now();
-};
 
 struct ShownView {
     std::uint64_t revision = ~0ull;

@@ -20,7 +20,7 @@
 #include "common/bell.h"
 #include "common/machine_controls.h"
 #include "common/png_writer.h"
-#include "common/shown_view.h"
+#include "common/wait_policy.h"
 #include "headless/headless_host.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -32,9 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
-constexpr auto kPumpInterval = 2ms;    // how often a drawing program looks at events
-constexpr auto kMostBehind = 100ms;    // pacing never races to catch up more than this
+constexpr auto kPumpInterval = 2ms;  // how often a drawing program looks at events
 constexpr int kAudioRateHz = 48000;
 constexpr std::int16_t kBellLevel = 6000;
 
@@ -103,7 +101,6 @@ private:
     // The sound device asks for its next samples on a thread of its own.
     static void fill_audio(void* host, Uint8* stream, int bytes);
     pc98::CursorPhase cursor_phase(Clock::time_point now) const;
-    Clock::time_point next_blink(Clock::time_point now) const;
     Shown current_view(Clock::time_point now) const;
     void present(Clock::time_point now);
     // Returns true when at least one event came.
@@ -134,13 +131,8 @@ private:
     std::vector<std::uint32_t> frame_;
     BellSound bell_{kAudioRateHz, kBellLevel};
 
-    CursorBlink blink_;
-    Clock::time_point last_present_{};
+    WaitPolicy wait_{Clock::now()};
     Clock::time_point last_pump_{};
-    Clock::time_point next_slot_{};
-    bool pacing_ = false;  // false after a wait, so a run starts its pace afresh
-    Shown shown_;
-    bool must_present_ = true;
 };
 
 SdlHost::SdlHost(const Options& options, std::optional<Script> script)
@@ -275,7 +267,7 @@ void SdlHost::update_title(Clock::time_point now) {
 void SdlHost::press_control(ControlKey key) {
     controls_.press(key);
     if (key == ControlKey::Slower || key == ControlKey::Faster) {
-        pacing_ = false;  // the new pace starts from now, with no debt of the old one
+        wait_.restart_pace();  // the new pace starts from now, with no debt of the old one
     }
     update_title(Clock::now());
 }
@@ -298,21 +290,18 @@ void SdlHost::hold_while_paused() {
     while (controls_.paused()) {
         auto now = Clock::now();
         update_title(now);
-        if (must_present_ || current_view(now) != shown_) {
+        if (wait_.owes_frame(current_view(now))) {
             present(now);
         }
-        const auto deadline = std::min(next_blink(now), controls_.title_changes_at(now));
-        wait_events_until(deadline, WaitEnd::AtFirstEvent);
+        wait_events_until(
+            wait_.sleep_until(current_view(now), now, controls_.title_changes_at(now)),
+            WaitEnd::AtFirstEvent);
     }
-    pacing_ = false;
+    wait_.restart_pace();
 }
 
 pc98::CursorPhase SdlHost::cursor_phase(Clock::time_point now) const {
-    return blink_.phase(now);
-}
-
-Clock::time_point SdlHost::next_blink(Clock::time_point now) const {
-    return blink_.next_toggle(now);
+    return wait_.cursor_phase(now);
 }
 
 SdlHost::Shown SdlHost::current_view(Clock::time_point now) const {
@@ -323,7 +312,7 @@ void SdlHost::present(Clock::time_point now) {
     if (machine_ == nullptr) {
         return;
     }
-    shown_ = current_view(now);
+    const Shown view = current_view(now);
     pc98::compose_frame(*machine_, cursor_phase(now), frame_);
     SDL_UpdateTexture(texture_, nullptr, frame_.data(),
                       pc98::kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
@@ -331,14 +320,13 @@ void SdlHost::present(Clock::time_point now) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    last_present_ = now;
-    must_present_ = false;
+    wait_.presented(view, now);
 }
 
 void SdlHost::toggle_fullscreen() {
     bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    must_present_ = true;
+    wait_.invalidate();
 }
 
 void SdlHost::handle_event(const SDL_Event& event) {
@@ -401,7 +389,7 @@ void SdlHost::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                must_present_ = true;
+                wait_.invalidate();
             }
             return;
         default:
@@ -462,7 +450,7 @@ bool SdlHost::play_script(pc98::WaitKind kind, bool idle) {
 }
 
 void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
-    const bool waiting = idle || kind == pc98::WaitKind::KeyRead;
+    const bool waiting = WaitPolicy::program_waits(kind, idle);
     auto now = Clock::now();
     bool events = false;
     if (waiting || now - last_pump_ >= kPumpInterval) {
@@ -472,7 +460,7 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     if (controls_.paused()) {
         // Show at once what the machine stopped on (a step's collision just drawn), and let
         // what the program wrote so far (a record, a trace) be read while it stands still.
-        must_present_ = true;
+        wait_.invalidate();
         std::fflush(nullptr);
         hold_while_paused();
         now = Clock::now();
@@ -480,29 +468,19 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     const bool script_busy = play_script(kind, idle);
 
     if (!waiting) {
-        if (now - last_present_ >= kFrameInterval &&
-            (must_present_ || current_view(now) != shown_)) {
+        if (wait_.present_now(current_view(now), now)) {
             present(now);
         }
         // A keyboard poll after drawing is one collision of a run: it waits for its slot.
-        if (kind == pc98::WaitKind::KeyPoll && controls_.pace() > 0) {
-            auto interval = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / controls_.pace()));
-            if (!pacing_ || next_slot_ + kMostBehind < now) {
-                next_slot_ = now;
-            }
-            pacing_ = true;
-            next_slot_ += interval;
-            wait_events_until(next_slot_, WaitEnd::AtDeadline);
+        if (auto slot = wait_.collision_slot(kind, controls_.pace(), now)) {
+            wait_events_until(*slot, WaitEnd::AtDeadline);
         }
         return;
     }
 
-    pacing_ = false;
-    if (must_present_ || current_view(now) != shown_) {
-        if (now - last_present_ >= kFrameInterval) {
-            present(now);
-        }
+    wait_.restart_pace();
+    if (wait_.present_now(current_view(now), now)) {
+        present(now);
     }
     if (events || script_busy) {
         return;  // the program has something new to look at
@@ -512,13 +490,10 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     }
     // Sleep until an event, the next blink of the cursor, the end of a notice in the title, or
     // the frame a throttled present is owed.
-    auto deadline = std::min(next_blink(now), controls_.title_changes_at(now));
-    if (must_present_ || current_view(now) != shown_) {
-        deadline = std::min(deadline, last_present_ + kFrameInterval);
-    }
-    wait_events_until(deadline, WaitEnd::AtFirstEvent);
+    wait_events_until(wait_.sleep_until(current_view(now), now, controls_.title_changes_at(now)),
+                      WaitEnd::AtFirstEvent);
     now = Clock::now();
-    if (must_present_ || current_view(now) != shown_) {
+    if (wait_.owes_frame(current_view(now))) {
         present(now);
     }
 }

@@ -37,12 +37,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kFrameInterval = 16ms;  // about sixty presents a second
 // The longest the program runs before the browser has its turn. A yield costs a few
 // milliseconds however short, so yielding at every poll would hold a run to about 240 polls
 // a second.
 constexpr auto kTimeSlice = 12ms;
-constexpr auto kMostBehind = 100ms;   // pacing never races to catch up more than this
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
 
@@ -67,38 +65,23 @@ WebHost::WebHost(const Options& options)
 
 void WebHost::attach(pc98::Machine& machine) {
     machine_ = &machine;
-    blink_.restart(Clock::now());
-    pacing_ = false;
-    shown_ = {};
-    must_present_ = true;
+    wait_.restart(Clock::now());
     button_held_ = false;
     seed_reported_ = false;
     zepha_page_started(machine.mouse().installed() ? 1 : 0);
     present(Clock::now());
 }
 
-pc98::CursorPhase WebHost::cursor_phase(Clock::time_point now) const {
-    return blink_.phase(now);
-}
-
-WebHost::Clock::time_point WebHost::next_blink(Clock::time_point now) const {
-    return blink_.next_toggle(now);
-}
-
 WebHost::Shown WebHost::current_view(Clock::time_point now) const {
-    return ShownView::of(*machine_, cursor_phase(now));
-}
-
-bool WebHost::view_changed(Clock::time_point now) const {
-    return must_present_ || current_view(now) != shown_;
+    return ShownView::of(*machine_, wait_.cursor_phase(now));
 }
 
 void WebHost::present(Clock::time_point now) {
     if (machine_ == nullptr) {
         return;
     }
-    shown_ = current_view(now);
-    pc98::compose_frame(*machine_, cursor_phase(now), frame_);
+    const Shown view = current_view(now);
+    pc98::compose_frame(*machine_, wait_.cursor_phase(now), frame_);
     std::uint8_t* out = rgba_.data();
     for (std::uint32_t pixel : frame_) {
         *out++ = static_cast<std::uint8_t>(pixel >> 16);
@@ -107,8 +90,7 @@ void WebHost::present(Clock::time_point now) {
         *out++ = 0xFF;
     }
     zepha_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
-    last_present_ = now;
-    must_present_ = false;
+    wait_.presented(view, now);
 }
 
 bool WebHost::button_change_seen(Clock::time_point now) const {
@@ -176,7 +158,7 @@ void WebHost::sleep_until(Clock::time_point deadline) {
 }
 
 void WebHost::wait_for_input(Clock::time_point deadline) {
-    const bool frame_current = !view_changed(Clock::now());
+    const bool frame_current = !wait_.owes_frame(current_view(Clock::now()));
     zepha_page_wait(milliseconds_until(deadline), frame_current ? 1 : 0);
     last_yield_ = Clock::now();
 }
@@ -192,33 +174,26 @@ void WebHost::report_seed() {
 }
 
 void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
-    const bool waiting = idle || kind == pc98::WaitKind::KeyRead;
+    const bool waiting = WaitPolicy::program_waits(kind, idle);
     auto now = Clock::now();
     const bool fed = feed_events(now);
     report_seed();
 
     if (!waiting) {
-        if (now - last_present_ >= kFrameInterval && view_changed(now)) {
+        if (wait_.present_now(current_view(now), now)) {
             present(now);
         }
         // A keyboard poll after drawing is one collision of a run: it waits for its slot.
-        if (kind == pc98::WaitKind::KeyPoll && options_.speed > 0) {
-            auto interval = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / options_.speed));
-            if (!pacing_ || next_slot_ + kMostBehind < now) {
-                next_slot_ = now;
-            }
-            pacing_ = true;
-            next_slot_ += interval;
-            sleep_until(next_slot_);
+        if (auto slot = wait_.collision_slot(kind, options_.speed, now)) {
+            sleep_until(*slot);
         } else {
             yield_if_due(now);
         }
         return;
     }
 
-    pacing_ = false;
-    if (view_changed(now) && now - last_present_ >= kFrameInterval) {
+    wait_.restart_pace();
+    if (wait_.present_now(current_view(now), now)) {
         present(now);
     }
     // The program has something new to look at: input just fed, a key for kbhit, or a button
@@ -231,17 +206,11 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     }
     // Sleep until input, the next blink of the cursor, the frame a throttled present is owed,
     // or the end of a hold on queued input.
-    auto deadline = next_blink(now);
-    if (view_changed(now)) {
-        deadline = std::min(deadline, last_present_ + kFrameInterval);
-    }
-    if (button_held_) {
-        deadline = std::min(deadline, button_time_ + kLongestHold);
-    }
-    wait_for_input(deadline);
+    const auto hold_ends = button_held_ ? button_time_ + kLongestHold : Clock::time_point::max();
+    wait_for_input(wait_.sleep_until(current_view(now), now, hold_ends));
     now = Clock::now();
     feed_events(now);
-    if (view_changed(now)) {
+    if (wait_.owes_frame(current_view(now))) {
         present(now);
     }
 }

@@ -9,7 +9,7 @@
 #include "common/bell.h"
 #include "common/command_line.h"
 #include "common/runner.h"
-#include "common/shown_view.h"
+#include "common/wait_policy.h"
 #include "platform/frame.h"
 
 namespace zepha::hosts {
@@ -33,10 +33,7 @@ private:
     // What the canvas shows, so that a present happens only when one of these changed.
     using Shown = ShownView;
 
-    pc98::CursorPhase cursor_phase(Clock::time_point now) const;
-    Clock::time_point next_blink(Clock::time_point now) const;
     Shown current_view(Clock::time_point now) const;
-    bool view_changed(Clock::time_point now) const;
     void present(Clock::time_point now);
     // Feeds the page's queued input to the machine; returns true when anything was fed.
     bool feed_events(Clock::time_point now);
@@ -53,13 +50,8 @@ private:
     std::vector<std::uint32_t> frame_;
     std::vector<std::uint8_t> rgba_;
 
-    CursorBlink blink_;
-    Clock::time_point last_present_{};
+    WaitPolicy wait_{Clock::now()};
     Clock::time_point last_yield_ = Clock::now();
-    Clock::time_point next_slot_{};
-    bool pacing_ = false;  // false after a wait, so a run starts its pace afresh
-    Shown shown_;
-    bool must_present_ = true;
 
     // A button change fed to the machine holds back the input queued after it until a mouse
     // query has seen it, so that a quick tap is never lost between two queries.
