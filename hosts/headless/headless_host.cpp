@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/png_writer.h"
+#include "common/stop_signals.h"
 #include "platform/frame.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
@@ -396,6 +397,11 @@ void HeadlessHost::attach(pc98::Machine& machine) {
 }
 
 void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
+    if (const int signal = StopSignals::received(); signal != 0) {
+        std::fprintf(stderr, "zepha: stopped by signal %d (%s)\n", signal, ::strsignal(signal));
+        stopped_ = true;
+        throw pc98::ProgramExit{status_for_signal(signal)};
+    }
     switch (player_.advance(kind, idle)) {
         case PlayerState::Busy:
             return;
@@ -413,6 +419,9 @@ void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
 }
 
 int HeadlessHost::on_program_end(int status) {
+    if (stopped_) {
+        return status;
+    }
     return player_.finish(status);
 }
 
@@ -422,6 +431,7 @@ int run_headless(const Options& options, ProgramEntry entry) {
         std::fprintf(stderr, "%s\n", parse.error.c_str());
         return kStatusUsage;
     }
+    StopSignals stop_signals;
     HeadlessHost host(std::move(*parse.script));
     return run_program(host, options, entry);
 }

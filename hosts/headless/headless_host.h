@@ -102,7 +102,8 @@ private:
 };
 
 // The host of `--headless`: never sleeps, presents nothing, ignores the bell, and ends the
-// program with status 3 once the script is used up and the program waits for input.
+// program with status 3 once the script is used up and the program waits for input, or with
+// 128 + the signal's number at the first wait after a stop signal (StopSignals).
 class HeadlessHost final : public ProgramHost {
 public:
     explicit HeadlessHost(Script script, ScriptOutputs* outputs = nullptr);
@@ -114,9 +115,11 @@ public:
 
 private:
     ScriptPlayer player_;
+    bool stopped_ = false;  // ended by a stop signal: the script's outputs are left undone
 };
 
-// Loads the script (refusing a malformed one with status 2), then runs `entry` headless.
+// Loads the script (refusing a malformed one with status 2), then runs `entry` headless with
+// the stop signals handled.
 int run_headless(const Options& options, ProgramEntry entry);
 
 // The text plane as UTF-8: 25 lines, each ending in a line end, trailing blanks trimmed.
