@@ -285,11 +285,15 @@ void SdlHost::press_control(ControlKey key) {
 
 void SdlHost::save_screenshot() {
     // frame_ holds the frame last presented: exactly what the window shows.
-    const std::string path = unused_screenshot_path("", std::time(nullptr));
-    const std::string error = write_rgb_png(path, frame_, pc98::kFrameWidth, pc98::kFrameHeight);
+    std::error_code name_error;
+    const std::optional<std::string> path =
+        unused_screenshot_path("", std::time(nullptr), name_error);
+    const std::string error =
+        path ? write_rgb_png(*path, frame_, pc98::kFrameWidth, pc98::kFrameHeight)
+             : "no name for it in the current folder: " + name_error.message();
     const auto now = Clock::now();
     if (error.empty()) {
-        controls_.show_notice("saved " + path, now);
+        controls_.show_notice("saved " + *path, now);
     } else {
         std::fprintf(stderr, "zepha: screenshot not saved: %s\n", error.c_str());
         controls_.show_notice("screenshot not saved", now);
