@@ -71,18 +71,33 @@ std::string screenshot_name(const std::tm& local_time) {
     return name;
 }
 
-std::string unused_screenshot_path(const std::string& folder, std::time_t now) {
+std::optional<std::string> unused_screenshot_path(const std::string& folder, std::time_t now,
+                                                  std::error_code& error) {
+    // A few thousand shots in one second is no one's wish; past that, the folder is strange.
+    constexpr int kMostCopies = 9999;
+    error.clear();
     std::tm local{};
     localtime_r(&now, &local);
     const std::string name = screenshot_name(local);
     const std::filesystem::path base = std::filesystem::path(folder) / name;
     std::filesystem::path path = base;
-    for (int copy = 2; std::filesystem::exists(path); ++copy) {
+    for (int copy = 2;; ++copy) {
+        // "Not there" is the answer wanted; any other failure (a folder that cannot be
+        // searched, a loop of links, a name too long) leaves nothing to name the file by.
+        if (!std::filesystem::exists(path, error)) {
+            if (error) {
+                return std::nullopt;
+            }
+            return path.string();
+        }
+        if (copy > kMostCopies) {
+            error = std::make_error_code(std::errc::file_exists);
+            return std::nullopt;
+        }
         path = base;
         path.replace_filename(name.substr(0, name.size() - 4) + "-" + std::to_string(copy) +
                               ".png");
     }
-    return path.string();
 }
 
 }  // namespace zepha::hosts

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/host.h"
 
@@ -64,7 +65,9 @@ private:
 std::string screenshot_name(const std::tm& local_time);
 
 // The name for a screenshot taken at `now` in `folder`, made unique with "-2", "-3", ... when
-// a file of that name is already there (two shots in one second).
-std::string unused_screenshot_path(const std::string& folder, std::time_t now);
+// a file of that name is already there (two shots in one second). Nothing, with `error` saying
+// why, when the folder cannot be looked into or every name is taken; it never throws.
+std::optional<std::string> unused_screenshot_path(const std::string& folder, std::time_t now,
+                                                  std::error_code& error);
 
 }  // namespace zepha::hosts

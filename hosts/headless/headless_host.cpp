@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/png_writer.h"
+#include "common/stop_signals.h"
 #include "platform/frame.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
@@ -169,47 +170,78 @@ void ScriptOutputs::text(const pc98::Machine& machine, const std::string& path) 
 
 ScriptPlayer::ScriptPlayer(Script script, ScriptOutputs* outputs)
     : script_(std::move(script)), outputs_(outputs) {
-    for (const ScriptCommand& command : script_.commands) {
-        auto add = [&](Step::Kind kind) -> Step& {
-            Step& step = steps_.emplace_back();
-            step.kind = kind;
-            step.line = command.line;
-            return step;
-        };
-        if (const auto* keys = std::get_if<TypeKeys>(&command.action)) {
-            for (std::uint8_t code : keys->codes) {
-                add(Step::Kind::Key).key = code;
-            }
-        } else if (const auto* move = std::get_if<MoveTo>(&command.action)) {
-            Step& step = add(Step::Kind::Mouse);
+    skip_empty_commands();
+}
+
+void ScriptPlayer::skip_empty_commands() {
+    while (next_ < script_.size() && script_.at(next_).kind == CommandKind::Keys &&
+           script_.at(next_).bytes.empty()) {
+        ++next_;
+    }
+}
+
+ScriptPlayer::Step ScriptPlayer::current_step() const {
+    const CommandView command = script_.at(next_);
+    Step step;
+    step.line = command.line;
+    switch (command.kind) {
+        case CommandKind::Keys:
+            step.kind = Step::Kind::Key;
+            step.key = static_cast<std::uint8_t>(command.bytes[part_]);
+            break;
+        case CommandKind::Move:
+            step.kind = Step::Kind::Mouse;
             step.moves = true;
-            step.x = move->x;
-            step.y = move->y;
-        } else if (const auto* change = std::get_if<ChangeButton>(&command.action)) {
-            Step& step = add(Step::Kind::Mouse);
+            step.x = command.x;
+            step.y = command.y;
+            break;
+        case CommandKind::Button:
+            step.kind = Step::Kind::Mouse;
             step.changes_button = true;
-            step.button = *change;
-        } else if (const auto* click = std::get_if<Click>(&command.action)) {
-            Step& press = add(Step::Kind::Mouse);
-            press.moves = true;
-            press.x = click->x;
-            press.y = click->y;
-            press.changes_button = true;
-            press.button = {pc98::MouseButton::Left, ButtonAction::Press};
-            Step& release = add(Step::Kind::Mouse);
-            release.changes_button = true;
-            release.button = {pc98::MouseButton::Left, ButtonAction::Release};
-        } else if (const auto* polls = std::get_if<LetPolls>(&command.action)) {
-            add(Step::Kind::Polls).polls = polls->count;
-        } else if (const auto* shot = std::get_if<WriteShot>(&command.action)) {
-            add(Step::Kind::Shot).path = shot->path;
-        } else if (const auto* page = std::get_if<WritePage>(&command.action)) {
-            Step& step = add(Step::Kind::Page);
-            step.page = page->page;
-            step.path = page->path;
-        } else if (const auto* text = std::get_if<WriteText>(&command.action)) {
-            add(Step::Kind::Text).path = text->path;
-        }
+            step.button = command.button;
+            break;
+        case CommandKind::Click:
+            step.kind = Step::Kind::Mouse;
+            step.changes_button = true;
+            if (part_ == 0) {
+                step.moves = true;
+                step.x = command.x;
+                step.y = command.y;
+                step.button = {pc98::MouseButton::Left, ButtonAction::Press};
+            } else {
+                step.button = {pc98::MouseButton::Left, ButtonAction::Release};
+            }
+            break;
+        case CommandKind::Polls:
+            step.kind = Step::Kind::Polls;
+            step.polls = command.polls;
+            break;
+        case CommandKind::Shot:
+            step.kind = Step::Kind::Shot;
+            step.path = command.bytes;
+            break;
+        case CommandKind::Page:
+            step.kind = Step::Kind::Page;
+            step.page = command.page;
+            step.path = command.bytes;
+            break;
+        case CommandKind::Text:
+            step.kind = Step::Kind::Text;
+            step.path = command.bytes;
+            break;
+    }
+    return step;
+}
+
+void ScriptPlayer::step_forward() {
+    const CommandView command = script_.at(next_);
+    const std::size_t parts = command.kind == CommandKind::Keys    ? command.bytes.size()
+                              : command.kind == CommandKind::Click ? 2
+                                                                   : 1;
+    if (++part_ >= parts) {
+        part_ = 0;
+        ++next_;
+        skip_empty_commands();
     }
 }
 
@@ -221,7 +253,7 @@ int ScriptPlayer::current_line() const {
     if (pending_ != Pending::Nothing) {
         return pending_line_;
     }
-    return next_ < steps_.size() ? steps_[next_].line : 0;
+    return next_ < script_.size() ? script_.at(next_).line : 0;
 }
 
 bool ScriptPlayer::pending_taken(pc98::WaitKind kind, bool idle) {
@@ -296,17 +328,18 @@ bool ScriptPlayer::is_output(const Step& step) {
 
 void ScriptPlayer::write_output(const Step& step) {
     ScriptOutputs& outputs = outputs_ != nullptr ? *outputs_ : default_outputs_;
+    const std::string path(step.path);
     // A failed output ends the program; nothing after it is carried out.
     failed_ = true;
     switch (step.kind) {
         case Step::Kind::Shot:
-            outputs.shot(*machine_, step.path);
+            outputs.shot(*machine_, path);
             break;
         case Step::Kind::Page:
-            outputs.page(*machine_, step.page, step.path);
+            outputs.page(*machine_, step.page, path);
             break;
         case Step::Kind::Text:
-            outputs.text(*machine_, step.path);
+            outputs.text(*machine_, path);
             break;
         case Step::Kind::Key:
         case Step::Kind::Mouse:
@@ -326,16 +359,16 @@ PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
     if (pending_ == Pending::Polls && kind == pc98::WaitKind::KeyPoll) {
         ++polls_seen_;
     }
-    while (pending_ == Pending::Nothing && next_ < steps_.size()) {
-        const Step& step = steps_[next_];
+    while (pending_ == Pending::Nothing && next_ < script_.size()) {
+        const Step step = current_step();
         if (is_output(step)) {
             if (!idle) {
                 break;
             }
-            ++next_;
+            step_forward();
             write_output(step);
         } else {
-            ++next_;
+            step_forward();
             deliver(step, kind);
         }
         progressed = true;
@@ -344,7 +377,7 @@ PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
     previous_kind_ = kind;
     previous_idle_ = idle;
 
-    if (pending_ == Pending::Nothing && next_ == steps_.size()) {
+    if (pending_ == Pending::Nothing && next_ == script_.size()) {
         idle_streak_ = 0;
         return PlayerState::UsedUp;
     }
@@ -370,8 +403,8 @@ int ScriptPlayer::finish(int status) {
     int unused_line = taken ? 0 : pending_line_;
     pending_ = Pending::Nothing;
     try {
-        for (; next_ < steps_.size(); ++next_) {
-            const Step& step = steps_[next_];
+        for (; next_ < script_.size(); step_forward()) {
+            const Step step = current_step();
             if (is_output(step)) {
                 write_output(step);
             } else if (unused_line == 0 && step.kind != Step::Kind::Polls) {
@@ -383,7 +416,7 @@ int ScriptPlayer::finish(int status) {
     }
     if (unused_line != 0) {
         std::fprintf(stderr, "zepha: the program ended before it took the input of %s:%d\n",
-                     script_.name.c_str(), unused_line);
+                     script_.name().c_str(), unused_line);
     }
     return status;
 }
@@ -396,6 +429,11 @@ void HeadlessHost::attach(pc98::Machine& machine) {
 }
 
 void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
+    if (const int signal = StopSignals::received(); signal != 0) {
+        std::fprintf(stderr, "zepha: stopped by signal %d (%s)\n", signal, ::strsignal(signal));
+        stopped_ = true;
+        throw pc98::ProgramExit{status_for_signal(signal)};
+    }
     switch (player_.advance(kind, idle)) {
         case PlayerState::Busy:
             return;
@@ -413,6 +451,9 @@ void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
 }
 
 int HeadlessHost::on_program_end(int status) {
+    if (stopped_) {
+        return status;
+    }
     return player_.finish(status);
 }
 
@@ -422,6 +463,7 @@ int run_headless(const Options& options, ProgramEntry entry) {
         std::fprintf(stderr, "%s\n", parse.error.c_str());
         return kStatusUsage;
     }
+    StopSignals stop_signals;
     HeadlessHost host(std::move(*parse.script));
     return run_program(host, options, entry);
 }

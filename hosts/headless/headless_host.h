@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/runner.h"
 #include "headless/script.h"
@@ -54,13 +55,14 @@ public:
 
     // The script line of the command in progress (the pending input or the next command).
     int current_line() const;
-    const std::string& name() const { return script_.name; }
+    const std::string& name() const { return script_.name(); }
 
 private:
     enum class Pending { Nothing, Key, Mouse, Polls };
 
     // One input or output as the player carries it out: `type` is split into its keys and
-    // `click` into a press where the pointer goes and a release.
+    // `click` into a press where the pointer goes and a release. Made when it is due, from the
+    // script's own bytes, so that the player holds no copy of the script.
     struct Step {
         enum class Kind { Key, Mouse, Polls, Shot, Page, Text } kind = Kind::Key;
         int line = 0;
@@ -72,9 +74,14 @@ private:
         ChangeButton button{pc98::MouseButton::Left, ButtonAction::Press};
         long polls = 0;
         int page = 0;
-        std::string path;
+        std::string_view path;
     };
 
+    // The step due, and the move past it; only while next_ < script_.size().
+    Step current_step() const;
+    void step_forward();
+    // Passes over commands with no step in them (a `type` of no keys).
+    void skip_empty_commands();
     bool pending_taken(pc98::WaitKind kind, bool idle);
     // Leaves the step pending unless nothing in the program could take it later.
     void deliver(const Step& step, pc98::WaitKind kind);
@@ -84,8 +91,8 @@ private:
     Script script_;
     ScriptOutputs default_outputs_;
     ScriptOutputs* outputs_;  // null: default_outputs_
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0;    // the command due
+    std::size_t part_ = 0;    // the key of a `type`, the press or release of a `click`
     pc98::Machine* machine_ = nullptr;
 
     Pending pending_ = Pending::Nothing;
@@ -102,7 +109,8 @@ private:
 };
 
 // The host of `--headless`: never sleeps, presents nothing, ignores the bell, and ends the
-// program with status 3 once the script is used up and the program waits for input.
+// program with status 3 once the script is used up and the program waits for input, or with
+// 128 + the signal's number at the first wait after a stop signal (StopSignals).
 class HeadlessHost final : public ProgramHost {
 public:
     explicit HeadlessHost(Script script, ScriptOutputs* outputs = nullptr);
@@ -114,9 +122,11 @@ public:
 
 private:
     ScriptPlayer player_;
+    bool stopped_ = false;  // ended by a stop signal: the script's outputs are left undone
 };
 
-// Loads the script (refusing a malformed one with status 2), then runs `entry` headless.
+// Loads the script (refusing a malformed one with status 2), then runs `entry` headless with
+// the stop signals handled.
 int run_headless(const Options& options, ProgramEntry entry);
 
 // The text plane as UTF-8: 25 lines, each ending in a line end, trailing blanks trimmed.

@@ -6,10 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <stdexcept>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -256,58 +253,266 @@ ScriptAction parse_line(std::string_view line) {
     throw LineError{"unknown command '" + std::string(command) + "'"};
 }
 
-}  // namespace
+// Splits what is read into lines and parses each as soon as it is whole, so that no more than
+// one line of text is held at a time, and refuses what goes past the limits at the line where
+// it does.
+class ScriptReader {
+public:
+    explicit ScriptReader(std::string_view name) : name_(name), script_(std::string(name)) {}
 
-ScriptParse parse_script(std::string_view text, std::string_view name) {
-    Script script;
-    script.name = std::string(name);
-    int line_number = 0;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        std::size_t end = text.find('\n', position);
-        if (end == std::string_view::npos) {
-            end = text.size();
+    // False once the script is refused; nothing more is taken then.
+    bool feed(std::string_view chunk) {
+        if (refused_) {
+            return false;
         }
-        std::string_view line = text.substr(position, end - position);
-        position = end + 1;
-        ++line_number;
+        if (chunk.size() > kMaxScriptBytes - total_) {
+            // The part that fits is read first, so that an earlier fault is the one reported.
+            const std::size_t fits = kMaxScriptBytes - total_;
+            total_ = kMaxScriptBytes;
+            if (!split(chunk.substr(0, fits))) {
+                return false;
+            }
+            return refuse(line_number_ + 1, "the script is larger than " +
+                                                std::to_string(kMaxScriptBytes) + " bytes");
+        }
+        total_ += chunk.size();
+        return split(chunk);
+    }
+
+    // The last line, when the text does not end with a line end, and the outcome.
+    ScriptParse finish() {
+        if (!refused_ && !pending_.empty()) {
+            complete_line(pending_);
+        }
+        if (refused_) {
+            return {std::nullopt, std::move(error_)};
+        }
+        script_.shrink_to_fit();
+        return {std::move(script_), {}};
+    }
+
+private:
+    bool refuse(int line_number, const std::string& reason) {
+        refused_ = true;
+        error_ = name_ + ":" + std::to_string(line_number) + ": " + reason;
+        return false;
+    }
+
+    bool split(std::string_view chunk) {
+        while (!chunk.empty()) {
+            const std::size_t end = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, end);
+            // One byte more than the limit may still be the carriage return of a CR LF end.
+            if (pending_.size() + piece.size() > kMaxScriptLineBytes + 1) {
+                return refuse(line_number_ + 1, "the line is longer than " +
+                                                    std::to_string(kMaxScriptLineBytes) + " bytes");
+            }
+            if (end == std::string_view::npos) {
+                pending_.append(piece);
+                return true;
+            }
+            chunk.remove_prefix(end + 1);
+            if (pending_.empty()) {
+                if (!complete_line(piece)) {
+                    return false;
+                }
+            } else {
+                pending_.append(piece);
+                const bool parsed = complete_line(pending_);
+                pending_.clear();
+                if (!parsed) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool complete_line(std::string_view line) {
+        ++line_number_;
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        if (line.size() > kMaxScriptLineBytes) {
+            return refuse(line_number_, "the line is longer than " +
+                                            std::to_string(kMaxScriptLineBytes) + " bytes");
+        }
         if (split_words(line).empty()) {
-            continue;
+            return true;
         }
         try {
-            script.commands.push_back({line_number, parse_line(line)});
+            script_.add(line_number_, parse_line(line));
         } catch (const LineError& error) {
-            return {std::nullopt,
-                    std::string(name) + ":" + std::to_string(line_number) + ": " + error.reason};
+            return refuse(line_number_, error.reason);
         }
+        return true;
     }
-    return {std::move(script), {}};
+
+    std::string name_;
+    Script script_;
+    std::string pending_;  // the line read so far, without its line end
+    std::size_t total_ = 0;
+    int line_number_ = 0;  // lines completed
+    bool refused_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+void Script::add(int line, const ScriptAction& action) {
+    Entry entry{};
+    entry.line = static_cast<std::uint32_t>(line);
+    const auto keep_bytes = [&](std::string_view bytes) {
+        if (bytes.size() > 0xFFFF || bytes_.size() + bytes.size() > 0xFFFFFFFF) {
+            throw std::length_error("a script command holds too many bytes");
+        }
+        entry.value = static_cast<std::uint32_t>(bytes_.size());
+        entry.length = static_cast<std::uint16_t>(bytes.size());
+        bytes_.append(bytes);
+    };
+    const auto keep_position = [&](int x, int y) {
+        entry.value = static_cast<std::uint32_t>(x) + 65536u * static_cast<std::uint32_t>(y);
+    };
+    if (const auto* keys = std::get_if<TypeKeys>(&action)) {
+        entry.kind = CommandKind::Keys;
+        keep_bytes(std::string_view(reinterpret_cast<const char*>(keys->codes.data()),
+                                    keys->codes.size()));
+    } else if (const auto* move = std::get_if<MoveTo>(&action)) {
+        entry.kind = CommandKind::Move;
+        keep_position(move->x, move->y);
+    } else if (const auto* change = std::get_if<ChangeButton>(&action)) {
+        entry.kind = CommandKind::Button;
+        entry.detail =
+            static_cast<std::uint8_t>((change->button == pc98::MouseButton::Right ? 1 : 0) |
+                                      (change->action == ButtonAction::Press ? 2 : 0));
+    } else if (const auto* click = std::get_if<Click>(&action)) {
+        entry.kind = CommandKind::Click;
+        keep_position(click->x, click->y);
+    } else if (const auto* polls = std::get_if<LetPolls>(&action)) {
+        entry.kind = CommandKind::Polls;
+        entry.value = static_cast<std::uint32_t>(polls->count);
+    } else if (const auto* shot = std::get_if<WriteShot>(&action)) {
+        entry.kind = CommandKind::Shot;
+        keep_bytes(shot->path);
+    } else if (const auto* page = std::get_if<WritePage>(&action)) {
+        entry.kind = CommandKind::Page;
+        entry.detail = static_cast<std::uint8_t>(page->page);
+        keep_bytes(page->path);
+    } else if (const auto* text = std::get_if<WriteText>(&action)) {
+        entry.kind = CommandKind::Text;
+        keep_bytes(text->path);
+    }
+    entries_.push_back(entry);
+}
+
+void Script::shrink_to_fit() {
+    entries_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+}
+
+CommandView Script::at(std::size_t index) const {
+    const Entry& entry = entries_[index];
+    CommandView view;
+    view.line = static_cast<int>(entry.line);
+    view.kind = entry.kind;
+    switch (entry.kind) {
+        case CommandKind::Keys:
+        case CommandKind::Shot:
+        case CommandKind::Page:
+        case CommandKind::Text:
+            view.bytes = std::string_view(bytes_).substr(entry.value, entry.length);
+            view.page = entry.detail;
+            break;
+        case CommandKind::Move:
+        case CommandKind::Click:
+            view.x = static_cast<int>(entry.value % 65536u);
+            view.y = static_cast<int>(entry.value / 65536u);
+            break;
+        case CommandKind::Button:
+            view.button = {
+                (entry.detail & 1) != 0 ? pc98::MouseButton::Right : pc98::MouseButton::Left,
+                (entry.detail & 2) != 0 ? ButtonAction::Press : ButtonAction::Release};
+            break;
+        case CommandKind::Polls:
+            view.polls = static_cast<long>(entry.value);
+            break;
+    }
+    return view;
+}
+
+std::vector<ScriptCommand> Script::commands() const {
+    std::vector<ScriptCommand> commands;
+    commands.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const CommandView view = at(i);
+        ScriptAction action;
+        switch (view.kind) {
+            case CommandKind::Keys:
+                action = TypeKeys{{view.bytes.begin(), view.bytes.end()}};
+                break;
+            case CommandKind::Move:
+                action = MoveTo{view.x, view.y};
+                break;
+            case CommandKind::Button:
+                action = view.button;
+                break;
+            case CommandKind::Click:
+                action = Click{view.x, view.y};
+                break;
+            case CommandKind::Polls:
+                action = LetPolls{view.polls};
+                break;
+            case CommandKind::Shot:
+                action = WriteShot{std::string(view.bytes)};
+                break;
+            case CommandKind::Page:
+                action = WritePage{view.page, std::string(view.bytes)};
+                break;
+            case CommandKind::Text:
+                action = WriteText{std::string(view.bytes)};
+                break;
+        }
+        commands.push_back({view.line, std::move(action)});
+    }
+    return commands;
+}
+
+ScriptParse parse_script(std::string_view text, std::string_view name) {
+    ScriptReader reader(name);
+    reader.feed(text);
+    return reader.finish();
 }
 
 ScriptParse load_script(const std::string& path) {
-    std::string text;
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) {
-            return {std::nullopt, "zepha: cannot read script from standard input"};
-        }
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            return {std::nullopt,
-                    "zepha: cannot read script " + path + ": " + std::strerror(errno)};
-        }
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        if (file.bad()) {
-            return {std::nullopt, "zepha: cannot read script " + path + ": read error"};
-        }
-        text = contents.str();
+    const bool standard_input = path == "-";
+    const std::string what = standard_input ? "from standard input" : path;
+    std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return {std::nullopt, "zepha: cannot read script " + what + ": " + std::strerror(errno)};
     }
-    return parse_script(text, path);
+    ScriptReader reader(path);
+    std::vector<char> block(64 * 1024);
+    std::string failure;
+    for (;;) {
+        errno = 0;
+        const std::size_t count = std::fread(block.data(), 1, block.size(), file);
+        if (!reader.feed(std::string_view(block.data(), count))) {
+            break;
+        }
+        if (count < block.size()) {
+            if (std::ferror(file) != 0) {
+                failure = errno != 0 ? std::strerror(errno) : "read error";
+            }
+            break;
+        }
+    }
+    if (!standard_input) {
+        std::fclose(file);
+    }
+    if (!failure.empty()) {
+        return {std::nullopt, "zepha: cannot read script " + what + ": " + failure};
+    }
+    return reader.finish();
 }
 
 }  // namespace zepha::hosts

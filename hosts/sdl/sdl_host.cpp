@@ -20,6 +20,7 @@
 #include "common/bell.h"
 #include "common/machine_controls.h"
 #include "common/png_writer.h"
+#include "common/stop_signals.h"
 #include "common/wait_policy.h"
 #include "headless/headless_host.h"
 #include "platform/frame.h"
@@ -105,6 +106,8 @@ private:
     void present(Clock::time_point now);
     // Returns true when at least one event came.
     bool pump_events();
+    // A stop signal closes the window: the program ends as if its window had been closed.
+    static void close_on_stop_signal();
     void handle_event(const SDL_Event& event);
     enum class WaitEnd { AtDeadline, AtFirstEvent };
     void wait_events_until(Clock::time_point deadline, WaitEnd end);
@@ -148,6 +151,9 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL would turn SIGINT and SIGTERM into a quit event but leave SIGHUP to kill the process
+    // with the record cut short; StopSignals handles all three alike.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError{SDL_GetError()};
     }
@@ -274,11 +280,15 @@ void SdlHost::press_control(ControlKey key) {
 
 void SdlHost::save_screenshot() {
     // frame_ holds the frame last presented: exactly what the window shows.
-    const std::string path = unused_screenshot_path("", std::time(nullptr));
-    const std::string error = write_rgb_png(path, frame_, pc98::kFrameWidth, pc98::kFrameHeight);
+    std::error_code name_error;
+    const std::optional<std::string> path =
+        unused_screenshot_path("", std::time(nullptr), name_error);
+    const std::string error =
+        path ? write_rgb_png(*path, frame_, pc98::kFrameWidth, pc98::kFrameHeight)
+             : "no name for it in the current folder: " + name_error.message();
     const auto now = Clock::now();
     if (error.empty()) {
-        controls_.show_notice("saved " + path, now);
+        controls_.show_notice("saved " + *path, now);
     } else {
         std::fprintf(stderr, "zepha: screenshot not saved: %s\n", error.c_str());
         controls_.show_notice("screenshot not saved", now);
@@ -397,7 +407,14 @@ void SdlHost::handle_event(const SDL_Event& event) {
     }
 }
 
+void SdlHost::close_on_stop_signal() {
+    if (StopSignals::received() != 0) {
+        throw pc98::ProgramExit{kStatusProgramEnd};
+    }
+}
+
 bool SdlHost::pump_events() {
+    close_on_stop_signal();
     last_pump_ = Clock::now();
     bool any = false;
     SDL_Event event;
@@ -411,6 +428,7 @@ bool SdlHost::pump_events() {
 
 void SdlHost::wait_events_until(Clock::time_point deadline, WaitEnd end) {
     for (;;) {
+        close_on_stop_signal();
         auto now = Clock::now();
         if (now >= deadline) {
             return;
@@ -450,6 +468,7 @@ bool SdlHost::play_script(pc98::WaitKind kind, bool idle) {
 }
 
 void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
+    close_on_stop_signal();
     const bool waiting = WaitPolicy::program_waits(kind, idle);
     auto now = Clock::now();
     bool events = false;
@@ -530,6 +549,8 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         }
         script = std::move(parse.script);
     }
+    // Declared before the host, so that its handlers stay until the window is gone.
+    StopSignals stop_signals;
     std::unique_ptr<SdlHost> host;
     try {
         host = std::make_unique<SdlHost>(options, std::move(script));

@@ -2,6 +2,7 @@
 // screen the program's description allows, and never hangs: each case is a headless script run
 // by the program binary under a time limit.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -851,5 +852,97 @@ INSTANTIATE_TEST_SUITE_P(Campaign, BadInput, ::testing::ValuesIn(all_cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return info.param.name;
                          });
+
+// A script that cannot be read, or that never ends, is refused before the program starts,
+// headless and in a window alike: status 2 and one line that says why. The window is refused
+// before it opens, so no display is needed (and none is offered: a window that opened would
+// fail the test by its message).
+TEST(ScriptSource, UnreadableOrEndlessScriptsAreRefused) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zepha-script-source-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder");
+    const std::string folder = (dir / "folder").string();
+    struct Case {
+        std::string what;
+        std::string arguments;  // after the binary, redirections included
+        std::string message;    // the start of the one line on standard error
+    };
+    const Case sources[] = {
+        {"a folder", "--script " + folder, "zepha: cannot read script " + folder + ": "},
+        {"standard input closed", "--script - <&-",
+         "zepha: cannot read script from standard input: "},
+        {"a folder on standard input", "--script - <" + folder,
+         "zepha: cannot read script from standard input: "},
+        {"a device without line ends", "--script /dev/zero",
+         "/dev/zero:1: the line is longer than 4096 bytes"},
+        {"an endless pipe", "--script - < <(yes 'key 28')",
+         "-:2396746: the script is larger than 16777216 bytes"},
+    };
+    for (const char* host : {"--headless", ""}) {
+        for (const Case& c : sources) {
+            SCOPED_TRACE(c.what + (*host != '\0' ? " headless" : " in a window"));
+            const std::string command =
+                "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " +
+                ZEPHA_BINARY + " " + host + " " + c.arguments + " 2>stderr.txt >/dev/null";
+            const int raw = std::system(("bash -c " + std::string("\"") + command + "\"").c_str());
+            ASSERT_TRUE(WIFEXITED(raw));
+            const std::string errors = read_file(dir / "stderr.txt");
+            EXPECT_EQ(WEXITSTATUS(raw), 2) << errors;
+            EXPECT_TRUE(errors.starts_with(c.message)) << errors;
+            EXPECT_EQ(count(errors, "\n"), 1) << errors;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// The memory a script takes follows what it says: ten million keys on `type` lines cost a
+// little more than their ten million bytes, not a hundred times as much. The program ends at
+// once (no mouse driver: one key ends it), so the peak is the script's.
+TEST(ScriptSource, MemoryFollowsTheScriptsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's quarantine and shadow memory hide the script's own peak";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's quarantine and shadow memory hide the script's own peak";
+#endif
+#endif
+    const fs::path dir =
+        fs::temp_directory_path() / ("zepha-script-memory-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string line = "type abcdefghijklmnopqrstuvwxyz0123456789\n";
+    constexpr long kScriptBytes = 10'000'000;
+    {
+        std::ofstream big(dir / "big.txt", std::ios::binary);
+        for (long written = 0; written + static_cast<long>(line.size()) <= kScriptBytes;
+             written += static_cast<long>(line.size())) {
+            big << line;
+        }
+        std::ofstream(dir / "small.txt") << "key 32\n";
+    }
+    // The peak resident size of one headless run, in kilobytes.
+    const auto peak_kb = [&](const std::string& script) -> long {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string path = (dir / script).string();
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(ZEPHA_BINARY, ZEPHA_BINARY, "--headless", "--no-mouse", "--script",
+                    path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 1) {
+            ADD_FAILURE() << script << " did not run to the program's end";
+            return 0;
+        }
+        return usage.ru_maxrss;
+    };
+    const long alone = peak_kb("small.txt");
+    const long with_script = peak_kb("big.txt");
+    EXPECT_LT(with_script - alone, 2 * kScriptBytes / 1024)
+        << "a " << kScriptBytes << "-byte script took " << with_script - alone << " kB more";
+    fs::remove_all(dir);
+}
 
 }  // namespace

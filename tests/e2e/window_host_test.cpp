@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tone_bursts.h"
+#include "whole_outputs.h"
 
 extern char** environ;
 
@@ -458,11 +459,56 @@ TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {
     start_zepha({"--no-mouse", "--scale", "1"});
     std::string id = window_id();
     ASSERT_FALSE(id.empty());
-    // SDL turns a termination request into the same quit event that closing the window sends
-    // (there is no window manager here to close it).
+    // A termination request ends the program as closing the window does (there is no window
+    // manager here to close it), also while the program sleeps waiting for a key.
     ASSERT_EQ(::kill(zepha_, SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
     zepha_ = -1;
 }
+
+struct StopCase {
+    int signal;
+    const char* name;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowStopSignal : public WindowHostTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Mid-run, each stop signal is the window closed: status 1, and the record and the trace end
+// where the run stopped, on a whole row and a whole sequence.
+TEST_P(WindowStopSignal, ClosesTheWindowAndLeavesWholeOutputs) {
+    const std::filesystem::path script = directory_ / "script.txt";
+    const std::filesystem::path record = directory_ / "record.csv";
+    const std::filesystem::path trace = directory_ / "trace.bin";
+    std::ofstream(script) << "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100000000\\n\ntype y\n";
+    start_zepha({"--seed", "3", "--scale", "1", "--speed", "0", "--script", script.string(),
+                 "--record", record.string(), "--trace", trace.string()});
+    // Rows reach the file in blocks; the first block on disk means the run is under way.
+    const auto deadline = Clock::now() + 60s;
+    std::error_code error;
+    while (std::filesystem::file_size(record, error) == 0 || error) {
+        ASSERT_LT(Clock::now(), deadline) << "the record never grew; zepha said: " << errors();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(::kill(zepha_, GetParam().signal), 0);
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+    auto contents = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(test_support::record_fault(contents(record)), "");
+    EXPECT_EQ(test_support::trace_fault(contents(trace)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowStopSignal,
+                         ::testing::Values(StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"},
+                                           StopCase{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -228,7 +228,7 @@ void check_command(const ScriptCommand& command, std::string_view line) {
 std::string written_out(const Script& script) {
     std::string out;
     const auto end_line = [&out] { out += "\r\n"; };
-    for (const ScriptCommand& command : script.commands) {
+    for (const ScriptCommand& command : script.commands()) {
         std::visit(
             [&](const auto& action) {
                 using Action = std::decay_t<decltype(action)>;
@@ -282,36 +282,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              parse.error.compare(at, 2, ": ") == 0 && parse.error.size() > at + 2,
                          "refusal '%s' names no line of the %zu", parse.error.c_str(),
                          lines.size());
-        ZEPHA_FUZZ_CHECK(!words_of(lines[static_cast<std::size_t>(line - 1)]).empty(),
-                         "refusal '%s' names a blank line", parse.error.c_str());
+        const std::string_view named = lines[static_cast<std::size_t>(line - 1)];
+        // A line too long is refused before anyone looks at what it says.
+        if (named.size() > kMaxScriptLineBytes) {
+            return 0;
+        }
+        ZEPHA_FUZZ_CHECK(!words_of(named).empty(), "refusal '%s' names a blank line",
+                         parse.error.c_str());
         return 0;
     }
 
-    const Script& script = *parse.script;
+    const std::vector<ScriptCommand> commands = parse.script->commands();
     std::size_t commands_expected = 0;
     for (std::string_view line : lines) {
         commands_expected += words_of(line).empty() ? 0 : 1;
     }
-    ZEPHA_FUZZ_CHECK(script.commands.size() == commands_expected,
-                     "%zu commands from %zu lines that say something", script.commands.size(),
+    ZEPHA_FUZZ_CHECK(commands.size() == commands_expected,
+                     "%zu commands from %zu lines that say something", commands.size(),
                      commands_expected);
     int previous = 0;
-    for (const ScriptCommand& command : script.commands) {
+    for (const ScriptCommand& command : commands) {
         ZEPHA_FUZZ_CHECK(command.line > previous && command.line <= static_cast<int>(lines.size()),
                          "command on line %d after line %d", command.line, previous);
         previous = command.line;
         check_command(command, lines[static_cast<std::size_t>(command.line - 1)]);
     }
 
-    const std::string again = written_out(script);
+    const std::string again = written_out(*parse.script);
     const ScriptParse reparse = parse_script(again, kName);
     ZEPHA_FUZZ_CHECK(reparse.script.has_value(), "written out, it is refused: %s",
                      reparse.error.c_str());
-    ZEPHA_FUZZ_CHECK(reparse.script->commands.size() == script.commands.size(),
-                     "written out, %zu commands became %zu", script.commands.size(),
-                     reparse.script->commands.size());
-    for (std::size_t i = 0; i < script.commands.size(); ++i) {
-        ZEPHA_FUZZ_CHECK(reparse.script->commands[i].action == script.commands[i].action,
+    const std::vector<ScriptCommand> again_commands = reparse.script->commands();
+    ZEPHA_FUZZ_CHECK(again_commands.size() == commands.size(),
+                     "written out, %zu commands became %zu", commands.size(),
+                     again_commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        ZEPHA_FUZZ_CHECK(again_commands[i].action == commands[i].action,
                          "written out, command %zu changed", i + 1);
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -121,7 +122,9 @@ TEST(MachineControls, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
     const std::time_t now = std::time(nullptr);
     std::vector<std::string> taken;
     for (int shot = 0; shot < 3; ++shot) {
-        const std::string path = unused_screenshot_path(folder.string(), now);
+        std::error_code error;
+        const std::string path = unused_screenshot_path(folder.string(), now, error).value_or("");
+        ASSERT_FALSE(error) << error.message();
         for (const std::string& earlier : taken) {
             EXPECT_NE(path, earlier);
         }
@@ -138,6 +141,45 @@ TEST(MachineControls, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
     EXPECT_EQ(std::filesystem::path(taken[2]).filename(),
               first.substr(0, first.size() - 4) + "-3.png");
     std::filesystem::remove_all(folder);
+}
+
+// A folder whose names cannot be looked at gives no name and the reason, never an exception:
+// F12 then says the screenshot was not saved and the run goes on.
+TEST(MachineControls, ScreenshotNameInAFolderThatCannotBeSearchedIsAnError) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("zepha-shot-faults-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "locked");
+    fs::create_directory_symlink("loop", root / "loop");
+    fs::permissions(root / "locked", fs::perms::none);
+    const struct {
+        const char* what;
+        fs::path folder;
+        std::errc reason;
+    } cases[] = {
+        {"a link to itself", root / "loop", std::errc::too_many_symbolic_link_levels},
+        {"a name longer than a folder may have", root / std::string(300, 'n'),
+         std::errc::filename_too_long},
+        {"a folder without search permission", root / "locked", std::errc::permission_denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool denied = ::access((c.folder / "x").c_str(), F_OK) == -1 && errno == EACCES;
+        if (c.reason == std::errc::permission_denied && !denied) {
+            // Whoever bypasses permissions (root) finds nothing denied; the other cases still
+            // fail the same look-up.
+            continue;
+        }
+        std::error_code error;
+        std::optional<std::string> path;
+        EXPECT_NO_THROW(path =
+                            unused_screenshot_path(c.folder.string(), std::time(nullptr), error));
+        EXPECT_FALSE(path) << *path;
+        EXPECT_EQ(error, std::make_error_condition(c.reason)) << error.message();
+    }
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "headless/script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -15,7 +19,7 @@ std::vector<ScriptAction> actions_of(std::string_view text) {
     EXPECT_TRUE(parse.script) << parse.error;
     std::vector<ScriptAction> actions;
     if (parse.script) {
-        for (const ScriptCommand& command : parse.script->commands) {
+        for (const ScriptCommand& command : parse.script->commands()) {
             actions.push_back(command.action);
         }
     }
@@ -72,7 +76,7 @@ TEST(ScriptParser, CommentsBlankLinesAndLineNumbers) {
         "type a # b\n",
         "demo.txt");
     ASSERT_TRUE(parse.script) << parse.error;
-    const auto& commands = parse.script->commands;
+    const std::vector<ScriptCommand> commands = parse.script->commands();
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].line, 4);
     EXPECT_EQ(commands[0].action, ScriptAction(TypeKeys{{28}}));
@@ -176,8 +180,113 @@ TEST(ScriptParser, FirstFaultIsTheOneReported) {
 TEST(ScriptParser, EmptyScriptIsValid) {
     ScriptParse parse = parse_script("", "empty.txt");
     ASSERT_TRUE(parse.script);
-    EXPECT_TRUE(parse.script->commands.empty());
-    EXPECT_EQ(parse.script->name, "empty.txt");
+    EXPECT_TRUE(parse.script->empty());
+    EXPECT_EQ(parse.script->name(), "empty.txt");
+}
+
+// A line may hold 4096 bytes before its line end (a CR of CR LF is line end) and a script
+// 16 MiB; one byte more is refused on the line that goes past.
+TEST(ScriptParser, LinesAndScriptsPastTheirLimitsAreRefused) {
+    const std::string longest = "type " + std::string(4096 - 5, 'a');
+    const std::string filler = "key 28\n";  // 7 bytes
+    std::string largest;
+    while (largest.size() + filler.size() <= 16 * 1024 * 1024) {
+        largest += filler;
+    }
+    const std::size_t largest_lines = largest.size() / filler.size();
+    largest += std::string(16 * 1024 * 1024 - largest.size(), '#');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"a line of 4096 bytes", "key 28\n" + longest + "\n", ""},
+        {"a line of 4096 bytes and CR LF", "key 28\n" + longest + "\r\n", ""},
+        {"a last line of 4096 bytes", "key 28\n" + longest, ""},
+        {"a line of 4097 bytes", "key 28\n" + longest + "a\nkey 28\n",
+         "s.txt:2: the line is longer than 4096 bytes"},
+        {"a line of 4097 bytes before CR LF", "key 28\n" + longest + "a\r\n",
+         "s.txt:2: the line is longer than 4096 bytes"},
+        {"a blank line of 5000 bytes", "key 28\n" + std::string(5000, ' ') + "\n",
+         "s.txt:2: the line is longer than 4096 bytes"},
+        {"a script of 16 MiB", largest, ""},
+        {"a script of 16 MiB and a byte", largest + "\n",
+         "s.txt:" + std::to_string(largest_lines + 1) +
+             ": the script is larger than 16777216 bytes"},
+        {"a fault before the limit", "bad\n" + largest + "\n", "s.txt:1: unknown command 'bad'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptParse parse = parse_script(c.text, "s.txt");
+        EXPECT_EQ(parse.error, c.error);
+        EXPECT_EQ(parse.script.has_value(), c.error.empty());
+    }
+}
+
+// Every command kind comes back from the script's compact store as it went in, the largest
+// values each field takes included.
+TEST(ScriptParser, CommandsComeBackWhole) {
+    Script script("s.txt");
+    const std::vector<ScriptCommand> commands = {
+        {1, TypeKeys{{0x00, 0xFF, 0x1C}}},
+        {2, MoveTo{639, 399}},
+        {3, ChangeButton{pc98::MouseButton::Right, ButtonAction::Press}},
+        {4, ChangeButton{pc98::MouseButton::Left, ButtonAction::Release}},
+        {5, Click{0, 399}},
+        {6, LetPolls{1'000'000'000}},
+        {7, WriteShot{"a b.png"}},
+        {8, WritePage{1, std::string(4000, 'p')}},
+        {9, WriteText{""}},
+        {16'777'216, TypeKeys{std::vector<std::uint8_t>(4096, 'k')}},
+    };
+    for (const ScriptCommand& command : commands) {
+        script.add(command.line, command.action);
+    }
+    const std::vector<ScriptCommand> back = script.commands();
+    ASSERT_EQ(back.size(), commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].line, commands[i].line);
+        EXPECT_EQ(back[i].action, commands[i].action);
+    }
+}
+
+// What cannot be read is refused, never taken for an empty script; what never ends is refused
+// at its first line, without reading on.
+TEST(ScriptLoader, SourcesThatCannotBeReadOrNeverEnd) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zepha-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {folder.string(), "zepha: cannot read script " + folder.string() + ": Is a directory"},
+        {"/dev/zero", "/dev/zero:1: the line is longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptParse parse = load_script(c.path);
+        EXPECT_FALSE(parse.script);
+        EXPECT_EQ(parse.error, c.error);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Standard input closed: the read fails and says so.
+TEST(ScriptLoader, ClosedStandardInputIsRefused) {
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    ::close(STDIN_FILENO);
+    std::clearerr(stdin);
+    ScriptParse parse = load_script("-");
+    ASSERT_EQ(::dup2(saved, STDIN_FILENO), STDIN_FILENO);
+    ::close(saved);
+    std::clearerr(stdin);
+    EXPECT_FALSE(parse.script);
+    EXPECT_EQ(parse.error, "zepha: cannot read script from standard input: Bad file descriptor");
 }
 
 TEST(ScriptLoader, MissingFileSaysWhy) {

@@ -1,0 +1,129 @@
+// A headless run stopped by SIGINT, SIGTERM or SIGHUP: the program binary, a run far too long
+// to finish, the signal sent once the record has rows. The process must end by itself with
+// 128 + the signal's number, its record made of whole rows and its trace of whole sequences.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless_run.h"
+#include "whole_outputs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// 100 million collisions in movement mode, confirmed: the run is still going when signalled.
+constexpr const char* kEndlessRun = "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100000000\\n\ntype y\n";
+
+struct StopCase {
+    int signal;
+    const char* name;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StopSignal : public ::testing::TestWithParam<StopCase> {
+protected:
+    StopSignal() {
+        dir_ = fs::temp_directory_path() /
+               ("zepha-stop-" + std::to_string(::getpid()) + "-" + GetParam().name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~StopSignal() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!HasFailure()) {
+            fs::remove_all(dir_);
+        }
+    }
+
+    // Starts the binary with standard input closed to it and standard error into a file.
+    void start(const std::vector<std::string>& arguments) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, path("stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // The raw wait status, or nothing when the process still runs at the deadline.
+    std::optional<int> wait_for_end(std::chrono::seconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+    pid_t pid_ = -1;
+};
+
+TEST_P(StopSignal, EndsWithItsStatusAndLeavesWholeOutputs) {
+    const StopCase c = GetParam();
+    std::ofstream(path("script.txt")) << kEndlessRun;
+    start({ZEPHA_BINARY, "--headless", "--seed", "3", "--script", path("script.txt"), "--record",
+           path("record.csv"), "--trace", path("trace.bin")});
+    // Rows reach the file in blocks; the first block on disk means the run is under way.
+    const auto deadline = Clock::now() + 60s;
+    std::error_code error;
+    while (fs::file_size(path("record.csv"), error) == 0 || error) {
+        ASSERT_LT(Clock::now(), deadline) << "the record never grew";
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(::kill(pid_, c.signal), 0);
+    const std::optional<int> status = wait_for_end(30s);
+    ASSERT_TRUE(status) << "the run went on after " << c.name;
+    const std::string errors = test_support::read_file(path("stderr.txt"));
+    ASSERT_TRUE(WIFEXITED(*status))
+        << "killed by signal " << WTERMSIG(*status) << " instead of ending by itself; " << errors;
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal) << errors;
+    EXPECT_NE(errors.find("zepha: stopped by signal " + std::to_string(c.signal)),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(test_support::record_fault(test_support::read_file(path("record.csv"))), "");
+    EXPECT_EQ(test_support::trace_fault(test_support::read_file(path("trace.bin"))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"},
+                                           StopCase{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
