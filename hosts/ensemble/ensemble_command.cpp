@@ -322,7 +322,7 @@ std::string ensemble_usage_text() {
            "limits, or an output that cannot be written.\n";
 }
 
-PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads) {
+PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores) {
     PlanCheck check;
     const auto collisions = static_cast<std::size_t>(spec.collisions);
     // Whatever does not grow with the threads: the totals, the references, the estimates and
@@ -348,21 +348,29 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads) {
         return check;
     }
     // Fewer threads rather than more memory: the result is the same.
+    bool held_by_memory = false;
     while (bytes_with(usable) > kMemoryLimitBytes) {
         --usable;
+        held_by_memory = true;
     }
     Plan plan;
     plan.threads = usable;
     plan.bytes = bytes_with(usable);
-    const double total = static_cast<double>(spec.runs) * static_cast<double>(spec.collisions);
-    plan.estimated_seconds = total * kSecondsPerCollision / usable;
+    const double runs = static_cast<double>(spec.runs);
+    const double work =
+        runs * static_cast<double>(spec.collisions) * EnsembleCosts::kSecondsPerCollision +
+        runs * EnsembleCosts::kSecondsPerRun;
+    const unsigned sharing = std::min(usable, std::max(1u, cores));
+    plan.estimated_seconds = work / sharing;
     if (plan.estimated_seconds > kTimeLimitSeconds) {
         char text[240];
-        std::snprintf(text, sizeof text,
-                      "zepha ensemble: %ld runs of %ld collisions would take about %s on %u "
-                      "threads%s, beyond the limit of one hour; use fewer --runs or --collisions",
-                      spec.runs, spec.collisions, duration_text(plan.estimated_seconds).c_str(),
-                      usable, usable < std::max(1u, threads) ? " (as many as fit in memory)" : "");
+        std::snprintf(
+            text, sizeof text,
+            "zepha ensemble: %ld runs of %ld collisions would take about %s on %u "
+            "core%s%s, beyond the limit of one hour; use fewer --runs or --collisions",
+            spec.runs, spec.collisions, duration_text(plan.estimated_seconds).c_str(), sharing,
+            sharing == 1 ? "" : "s",
+            held_by_memory && usable < cores ? " (as many threads as fit in memory)" : "");
         check.error = text;
         return check;
     }
@@ -505,7 +513,8 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
     }
     const CommandOptions& options = command.options;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    PlanCheck check = plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores);
+    PlanCheck check =
+        plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores, cores);
     if (!check.plan) {
         std::fprintf(stderr, "%s\n", check.error.c_str());
         return kStatusRefused;
