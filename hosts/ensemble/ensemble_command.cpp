@@ -12,7 +12,9 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <utility>
 
+#include "common/output_files.h"
 #include "ensemble/ensemble_plot.h"
 
 namespace zepha::ensemble {
@@ -521,30 +523,33 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
     }
     const Plan plan = *check.plan;
 
-    // The outputs are opened before the work, so that a wrong path costs nothing.
-    std::FILE* csv = nullptr;
-    if (options.csv) {
-        csv = std::fopen(options.csv->c_str(), "wb");
-        if (csv == nullptr) {
-            std::fprintf(stderr, "zepha ensemble: cannot write %s: %s\n", options.csv->c_str(),
-                         std::strerror(errno));
-            return kStatusRefused;
-        }
+    // Two outputs on one file would leave neither whole.
+    if (options.csv && options.plot && hosts::same_file(*options.csv, *options.plot)) {
+        std::fprintf(stderr, "zepha ensemble: --csv %s and --plot %s are the same file\n",
+                     options.csv->c_str(), options.plot->c_str());
+        return kStatusRefused;
     }
-    if (options.plot) {
-        std::FILE* probe = std::fopen(options.plot->c_str(), "wb");
-        if (probe == nullptr) {
-            std::fprintf(stderr, "zepha ensemble: cannot write %s: %s\n", options.plot->c_str(),
-                         std::strerror(errno));
-            if (csv != nullptr) {
-                std::fclose(csv);
+    // Each output goes to a temporary beside it, made before the work so that a wrong path
+    // costs nothing, and replaces the file only once complete: a run that fails or is
+    // interrupted leaves what an earlier run wrote. A signal takes the temporaries with it.
+    hosts::remove_temporaries_on_signals();
+    std::optional<hosts::ReplacingFile> csv;
+    std::optional<hosts::ReplacingFile> plot;
+    for (auto [path, file] : {std::pair{&options.csv, &csv}, std::pair{&options.plot, &plot}}) {
+        if (*path) {
+            file->emplace(**path);
+            if (!(*file)->ready()) {
+                std::fprintf(stderr, "zepha ensemble: cannot write %s\n", (*file)->error().c_str());
+                return kStatusRefused;
             }
-            return kStatusRefused;
         }
-        std::fclose(probe);
     }
 
     int status = kStatusDone;
+    auto failed = [&](const std::string& error) {
+        std::fprintf(stderr, "zepha ensemble: cannot write %s\n", error.c_str());
+        status = kStatusRefused;
+    };
     try {
         const Theory uniform(options.spec.parameters, uniform_angles(), options.spec.collisions);
         const Theory generator(options.spec.parameters, generator_angles(),
@@ -556,26 +561,32 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         write_report(stdout, options, plan, elapsed, result, uniform, generator);
-        if (csv != nullptr) {
-            write_csv(csv, options.spec, result, uniform, generator);
+        if (csv) {
+            write_csv(csv->stream(), options.spec, result, uniform, generator);
+            if (!csv->put_in_place()) {
+                failed(csv->error());
+            }
         }
-        if (options.plot) {
-            std::string error = write_ensemble_plot(*options.plot, options.spec, result, uniform);
-            if (!error.empty()) {
-                std::fprintf(stderr, "zepha ensemble: %s\n", error.c_str());
-                status = kStatusRefused;
+        if (plot) {
+            if (!plot->close_stream()) {
+                failed(plot->error());
+            } else {
+                std::string error =
+                    write_ensemble_plot(plot->write_path(), options.spec, result, uniform);
+                // The writer names the file it wrote; the user knows the target.
+                if (error.starts_with(plot->write_path())) {
+                    error.replace(0, plot->write_path().size(), plot->target());
+                }
+                if (!error.empty()) {
+                    failed(error);
+                } else if (!plot->put_in_place()) {
+                    failed(plot->error());
+                }
             }
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zepha ensemble: out of memory\n");
         status = kStatusRefused;
-    }
-    if (csv != nullptr) {
-        const bool written = std::ferror(csv) == 0;
-        if (std::fclose(csv) != 0 || !written) {
-            std::fprintf(stderr, "zepha ensemble: cannot write %s\n", options.csv->c_str());
-            status = kStatusRefused;
-        }
     }
     return status;
 }

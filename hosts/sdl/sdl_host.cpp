@@ -554,6 +554,10 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         }
         script = std::move(parse.script);
     }
+    if (std::string clash = output_clash(options, script ? &*script : nullptr); !clash.empty()) {
+        std::fprintf(stderr, "%s\n", clash.c_str());
+        return kStatusUsage;
+    }
     std::unique_ptr<SdlHost> host;
     try {
         host = std::make_unique<SdlHost>(options, std::move(script));
