@@ -12,7 +12,9 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <utility>
 
+#include "common/output_files.h"
 #include "ensemble/ensemble_plot.h"
 
 namespace zepha::ensemble {
@@ -322,7 +324,7 @@ std::string ensemble_usage_text() {
            "limits, or an output that cannot be written.\n";
 }
 
-PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads) {
+PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores) {
     PlanCheck check;
     const auto collisions = static_cast<std::size_t>(spec.collisions);
     // Whatever does not grow with the threads: the totals, the references, the estimates and
@@ -348,21 +350,29 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads) {
         return check;
     }
     // Fewer threads rather than more memory: the result is the same.
+    bool held_by_memory = false;
     while (bytes_with(usable) > kMemoryLimitBytes) {
         --usable;
+        held_by_memory = true;
     }
     Plan plan;
     plan.threads = usable;
     plan.bytes = bytes_with(usable);
-    const double total = static_cast<double>(spec.runs) * static_cast<double>(spec.collisions);
-    plan.estimated_seconds = total * kSecondsPerCollision / usable;
+    const double runs = static_cast<double>(spec.runs);
+    const double work =
+        runs * static_cast<double>(spec.collisions) * EnsembleCosts::kSecondsPerCollision +
+        runs * EnsembleCosts::kSecondsPerRun;
+    const unsigned sharing = std::min(usable, std::max(1u, cores));
+    plan.estimated_seconds = work / sharing;
     if (plan.estimated_seconds > kTimeLimitSeconds) {
         char text[240];
-        std::snprintf(text, sizeof text,
-                      "zepha ensemble: %ld runs of %ld collisions would take about %s on %u "
-                      "threads%s, beyond the limit of one hour; use fewer --runs or --collisions",
-                      spec.runs, spec.collisions, duration_text(plan.estimated_seconds).c_str(),
-                      usable, usable < std::max(1u, threads) ? " (as many as fit in memory)" : "");
+        std::snprintf(
+            text, sizeof text,
+            "zepha ensemble: %ld runs of %ld collisions would take about %s on %u "
+            "core%s%s, beyond the limit of one hour; use fewer --runs or --collisions",
+            spec.runs, spec.collisions, duration_text(plan.estimated_seconds).c_str(), sharing,
+            sharing == 1 ? "" : "s",
+            held_by_memory && usable < cores ? " (as many threads as fit in memory)" : "");
         check.error = text;
         return check;
     }
@@ -505,37 +515,41 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
     }
     const CommandOptions& options = command.options;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    PlanCheck check = plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores);
+    PlanCheck check =
+        plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores, cores);
     if (!check.plan) {
         std::fprintf(stderr, "%s\n", check.error.c_str());
         return kStatusRefused;
     }
     const Plan plan = *check.plan;
 
-    // The outputs are opened before the work, so that a wrong path costs nothing.
-    std::FILE* csv = nullptr;
-    if (options.csv) {
-        csv = std::fopen(options.csv->c_str(), "wb");
-        if (csv == nullptr) {
-            std::fprintf(stderr, "zepha ensemble: cannot write %s: %s\n", options.csv->c_str(),
-                         std::strerror(errno));
-            return kStatusRefused;
-        }
+    // Two outputs on one file would leave neither whole.
+    if (options.csv && options.plot && hosts::same_file(*options.csv, *options.plot)) {
+        std::fprintf(stderr, "zepha ensemble: --csv %s and --plot %s are the same file\n",
+                     options.csv->c_str(), options.plot->c_str());
+        return kStatusRefused;
     }
-    if (options.plot) {
-        std::FILE* probe = std::fopen(options.plot->c_str(), "wb");
-        if (probe == nullptr) {
-            std::fprintf(stderr, "zepha ensemble: cannot write %s: %s\n", options.plot->c_str(),
-                         std::strerror(errno));
-            if (csv != nullptr) {
-                std::fclose(csv);
+    // Each output goes to a temporary beside it, made before the work so that a wrong path
+    // costs nothing, and replaces the file only once complete: a run that fails or is
+    // interrupted leaves what an earlier run wrote. A signal takes the temporaries with it.
+    hosts::remove_temporaries_on_signals();
+    std::optional<hosts::ReplacingFile> csv;
+    std::optional<hosts::ReplacingFile> plot;
+    for (auto [path, file] : {std::pair{&options.csv, &csv}, std::pair{&options.plot, &plot}}) {
+        if (*path) {
+            file->emplace(**path);
+            if (!(*file)->ready()) {
+                std::fprintf(stderr, "zepha ensemble: cannot write %s\n", (*file)->error().c_str());
+                return kStatusRefused;
             }
-            return kStatusRefused;
         }
-        std::fclose(probe);
     }
 
     int status = kStatusDone;
+    auto failed = [&](const std::string& error) {
+        std::fprintf(stderr, "zepha ensemble: cannot write %s\n", error.c_str());
+        status = kStatusRefused;
+    };
     try {
         const Theory uniform(options.spec.parameters, uniform_angles(), options.spec.collisions);
         const Theory generator(options.spec.parameters, generator_angles(),
@@ -547,26 +561,32 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         write_report(stdout, options, plan, elapsed, result, uniform, generator);
-        if (csv != nullptr) {
-            write_csv(csv, options.spec, result, uniform, generator);
+        if (csv) {
+            write_csv(csv->stream(), options.spec, result, uniform, generator);
+            if (!csv->put_in_place()) {
+                failed(csv->error());
+            }
         }
-        if (options.plot) {
-            std::string error = write_ensemble_plot(*options.plot, options.spec, result, uniform);
-            if (!error.empty()) {
-                std::fprintf(stderr, "zepha ensemble: %s\n", error.c_str());
-                status = kStatusRefused;
+        if (plot) {
+            if (!plot->close_stream()) {
+                failed(plot->error());
+            } else {
+                std::string error =
+                    write_ensemble_plot(plot->write_path(), options.spec, result, uniform);
+                // The writer names the file it wrote; the user knows the target.
+                if (error.starts_with(plot->write_path())) {
+                    error.replace(0, plot->write_path().size(), plot->target());
+                }
+                if (!error.empty()) {
+                    failed(error);
+                } else if (!plot->put_in_place()) {
+                    failed(plot->error());
+                }
             }
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zepha ensemble: out of memory\n");
         status = kStatusRefused;
-    }
-    if (csv != nullptr) {
-        const bool written = std::ferror(csv) == 0;
-        if (std::fclose(csv) != 0 || !written) {
-            std::fprintf(stderr, "zepha ensemble: cannot write %s\n", options.csv->c_str());
-            status = kStatusRefused;
-        }
     }
     return status;
 }

@@ -125,6 +125,12 @@ private:
     bool stopped_ = false;  // ended by a stop signal: the script's outputs are left undone
 };
 
+// Outputs that would write one file, or write over the script, before anything is written:
+// "zepha: ..." in one line, or the empty string. --record, --trace, the script's own file and
+// the script's output commands are each one output; the script's commands among themselves
+// are one, since a later shot replacing an earlier one is what the script asks for.
+std::string output_clash(const Options& options, const Script* script);
+
 // Loads the script (refusing a malformed one with status 2), then runs `entry` headless with
 // the stop signals handled.
 int run_headless(const Options& options, ProgramEntry entry);

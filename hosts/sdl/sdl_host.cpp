@@ -549,6 +549,10 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         }
         script = std::move(parse.script);
     }
+    if (std::string clash = output_clash(options, script ? &*script : nullptr); !clash.empty()) {
+        std::fprintf(stderr, "%s\n", clash.c_str());
+        return kStatusUsage;
+    }
     // Declared before the host, so that its handlers stay until the window is gone.
     StopSignals stop_signals;
     std::unique_ptr<SdlHost> host;

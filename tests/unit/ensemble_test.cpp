@@ -476,29 +476,84 @@ TEST(EnsembleCommand, RefusesWhatWouldNotFitOrTakeHours) {
     spec.parameters = {1, 10, 2, 0, 0, 0};
     spec.collisions = 10'000'000;
     spec.runs = 100;
-    PlanCheck memory = plan_ensemble(spec, 4);
+    PlanCheck memory = plan_ensemble(spec, 4, 4);
     EXPECT_FALSE(memory.plan);
     EXPECT_NE(memory.error.find("MB"), std::string::npos) << memory.error;
 
     spec.collisions = 1'000'000;
     spec.runs = 65536;
-    PlanCheck hours = plan_ensemble(spec, 4);
+    PlanCheck hours = plan_ensemble(spec, 4, 4);
     EXPECT_FALSE(hours.plan);
     EXPECT_NE(hours.error.find("hours"), std::string::npos) << hours.error;
     EXPECT_EQ(hours.error.find('\n'), std::string::npos);
 
     // Long runs on many threads: fewer threads, not a refusal.
     spec.runs = 64;
-    PlanCheck fewer = plan_ensemble(spec, 64);
+    PlanCheck fewer = plan_ensemble(spec, 64, 64);
     ASSERT_TRUE(fewer.plan) << fewer.error;
     EXPECT_LT(fewer.plan->threads, 4u);
     EXPECT_LE(fewer.plan->bytes, kMemoryLimitBytes);
 
     spec.collisions = 1000;
     spec.runs = 10000;
-    PlanCheck small = plan_ensemble(spec, 6);
+    PlanCheck small = plan_ensemble(spec, 6, 6);
     ASSERT_TRUE(small.plan);
     EXPECT_EQ(small.plan->threads, 6u);
+}
+
+// Work that took hours on the 15 cores of a test machine: 350 collisions x 1e9 runs ran 1.8 h,
+// 3500 collisions x 1e9 runs is ten times that. Asking for more threads than there are cores
+// must not make either look short, nor must short runs hide what each run costs.
+TEST(EnsembleCommand, TimeLimitCountsTheCoresThereAreAndEveryRun) {
+    struct Case {
+        long collisions;
+        long runs;
+        unsigned threads;
+        unsigned cores;
+    };
+    const Case refused[] = {
+        {350, 1'000'000'000, 15, 15},
+        {350, 1'000'000'000, 1024, 15},
+        {3500, 1'000'000'000, 1024, 15},
+        {20000, 100'000'000, 1024, 1},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::to_string(c.collisions) + " collisions x " + std::to_string(c.runs) +
+                     " runs, " + std::to_string(c.threads) + " threads on " +
+                     std::to_string(c.cores) + " cores");
+        EnsembleSpec spec;
+        spec.parameters = {1, 10, 2, 0, 0, 0};
+        spec.collisions = c.collisions;
+        spec.runs = c.runs;
+        spec.draws = DrawSource::Independent;
+        const PlanCheck check = plan_ensemble(spec, c.threads, c.cores);
+        EXPECT_FALSE(check.plan) << "estimated " << check.plan->estimated_seconds << " s";
+        EXPECT_NE(check.error.find("on " + std::to_string(c.cores) + " core"), std::string::npos)
+            << check.error;
+    }
+
+    EnsembleSpec spec;
+    spec.parameters = {1, 10, 2, 0, 0, 0};
+    spec.collisions = 1000;
+    spec.runs = 20000;
+    const PlanCheck on_cores = plan_ensemble(spec, 4, 4);
+    const PlanCheck beyond = plan_ensemble(spec, 1024, 4);
+    ASSERT_TRUE(on_cores.plan && beyond.plan) << on_cores.error << beyond.error;
+    EXPECT_EQ(beyond.plan->estimated_seconds, on_cores.plan->estimated_seconds);
+    const PlanCheck fewer_threads = plan_ensemble(spec, 2, 4);
+    ASSERT_TRUE(fewer_threads.plan);
+    EXPECT_EQ(fewer_threads.plan->estimated_seconds, 2 * on_cores.plan->estimated_seconds);
+
+    // A million collisions cost more in a million runs than in two.
+    spec.collisions = 1;
+    spec.runs = 1'000'000;
+    spec.draws = DrawSource::Independent;
+    const PlanCheck short_runs = plan_ensemble(spec, 1, 1);
+    spec.collisions = 500'000;
+    spec.runs = 2;
+    const PlanCheck long_runs = plan_ensemble(spec, 1, 1);
+    ASSERT_TRUE(short_runs.plan && long_runs.plan);
+    EXPECT_GT(short_runs.plan->estimated_seconds, long_runs.plan->estimated_seconds);
 }
 
 TEST(EnsembleCommand, ReportCountsStepByOneTwoFive) {

@@ -1,0 +1,189 @@
+// What the commands write, through the program binary: a standard output that takes nothing is
+// a failure; two outputs on one file are refused before anything is written; an interrupted
+// ensemble leaves the files of an earlier one as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::read_file;
+
+constexpr int kUsage = 2;
+constexpr int kUsedUp = 3;
+
+const std::string kEnsemble =
+    "ensemble --mt 1 --mb 10 --ut 2 --vb 1 --angle 0 --push 0 --collisions 40 --runs 50 "
+    "--seed 3 --threads 1";
+
+class Outputs : public ::testing::Test {
+protected:
+    Outputs() {
+        dir = fs::temp_directory_path() /
+              ("zepha-outputs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "sub");
+    }
+    ~Outputs() override {
+        if (!HasFailure()) {
+            fs::remove_all(dir);
+        }
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    // Runs the binary with `arguments` in the test's folder; `redirect` sends its standard
+    // output somewhere (a file of the folder unless told), standard error goes to err.txt.
+    int run(const std::string& arguments, const std::string& redirect = ">out.txt") const {
+        const std::string command = "cd '" + dir.string() + "' && timeout 60 '" +
+                                    std::string(ZEPHA_BINARY) + "' " + arguments + " " + redirect +
+                                    " 2>err.txt </dev/null";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string errors() const { return read_file(dir / "err.txt"); }
+    fs::path dir;
+};
+
+// A full disk under standard output: the command says so and fails.
+TEST_F(Outputs, StandardOutputThatTakesNothingIsAFailure) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"--help", "zepha: "},
+        {"--version", "zepha: "},
+        {"ensemble --help", "zepha ensemble: "},
+        {kEnsemble, "zepha ensemble: "},
+    };
+    for (const auto& [arguments, who] : cases) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(run(arguments, ">/dev/full"), kUsage);
+        const std::string text = errors();
+        // The ensemble's progress line comes first; the failure is the line after it.
+        const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
+        EXPECT_EQ(text.substr(start),
+                  who + "cannot write standard output: No space left on device\n")
+            << text;
+    }
+}
+
+// Two outputs on one file, by one name, by another path or through a link: status 2, one line,
+// and the file as it was.
+TEST_F(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnything) {
+    const std::string idle = "text t.txt\n";
+    struct Case {
+        std::string arguments;
+        std::string script;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--record x --trace x", idle, "--record x and --trace x are the same file"},
+        {"--record x --trace sub/../x", idle, "are the same file"},
+        {"--record link --trace x", idle, "are the same file"},
+        {"--record s.txt", idle, "--record s.txt and the script s.txt are the same file"},
+        {"--trace ./s.txt", idle, "the script s.txt are the same file"},
+        {"--record x", "key 28\ntext x\n", "s.txt:2: text x would write over --record x"},
+        {"--trace x", "shot sub/../x\n", "s.txt:1: shot sub/../x would write over --trace x"},
+        {"--record x", "page 1 link\n", "s.txt:1: page link would write over --record x"},
+        {"", "text s.txt\n", "s.txt:1: text s.txt would write over the script s.txt"},
+        {kEnsemble + " --csv x --plot x", "", "--csv x and --plot x are the same file"},
+        {kEnsemble + " --csv x --plot link", "", "--csv x and --plot link are the same file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " / " + c.script);
+        fs::remove_all(dir / "link");
+        fs::remove_all(dir / "t.txt");
+        write("x", "keep\n");
+        fs::create_symlink("x", dir / "link");
+        write("s.txt", c.script);
+        const bool ensemble = c.arguments.starts_with("ensemble");
+        const std::string arguments =
+            ensemble ? c.arguments : "--headless --script s.txt --seed 1 " + c.arguments;
+        EXPECT_EQ(run(arguments), kUsage);
+        const std::string text = errors();
+        EXPECT_TRUE(text.starts_with(ensemble ? "zepha ensemble: " : "zepha: ")) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        EXPECT_EQ(read_file(dir / "x"), "keep\n");
+        EXPECT_EQ(read_file(dir / "s.txt"), c.script);
+        EXPECT_FALSE(fs::exists(dir / "t.txt")) << "the program ran";
+    }
+}
+
+// What is not a clash: one script writing a file twice (the later shot is the one asked for),
+// and devices that take every writer's bytes.
+TEST_F(Outputs, OneScriptWritingAFileTwiceIsItsOwnBusiness) {
+    write("s.txt", "shot a.png\ntext a.png\nshot sub/../a.png\ntext /dev/null\n");
+    EXPECT_EQ(run("--headless --script s.txt --seed 1 --record r.csv --trace /dev/null"), kUsedUp)
+        << errors();
+    EXPECT_EQ(read_file(dir / "a.png").substr(1, 3), "PNG");
+    EXPECT_EQ(run(kEnsemble + " --csv /dev/null --plot /dev/null"), 0) << errors();
+}
+
+// An ensemble interrupted after it made its temporaries leaves the files of the earlier run
+// and takes its temporaries with it.
+TEST_F(Outputs, InterruptedEnsembleLeavesTheOldFiles) {
+    write("t.csv", "earlier table\n");
+    write("p.png", "earlier plot\n");
+    const std::string binary = ZEPHA_BINARY;
+    const std::string csv = (dir / "t.csv").string();
+    const std::string plot = (dir / "p.png").string();
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            // Minutes of work on one core: the signal comes long before its end.
+            ::execl(binary.c_str(), binary.c_str(), "ensemble", "--mt", "1", "--mb", "10", "--ut",
+                    "2", "--vb", "1", "--angle", "0", "--push", "0", "--collisions", "100000",
+                    "--runs", "65536", "--threads", "1", "--csv", csv.c_str(), "--plot",
+                    plot.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Both temporaries made means the work has begun.
+        int temporaries = 0;
+        for (int wait = 0; wait < 1000 && temporaries < 2; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            temporaries = 0;
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                temporaries += entry.path().extension() == ".tmp";
+            }
+        }
+        EXPECT_EQ(temporaries, 2);
+        ::kill(child, signal_number);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_EQ(read_file(dir / "t.csv"), "earlier table\n");
+        EXPECT_EQ(read_file(dir / "p.png"), "earlier plot\n");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"p.png", "sub", "t.csv"}));
+    }
+
+    // Finished, the run replaces both.
+    EXPECT_EQ(run(kEnsemble + " --csv t.csv --plot p.png"), 0) << errors();
+    EXPECT_TRUE(read_file(dir / "t.csv").starts_with("# zepha ensemble\n"));
+    EXPECT_EQ(read_file(dir / "p.png").substr(1, 3), "PNG");
+}
+
+}  // namespace
