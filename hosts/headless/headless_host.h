@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/runner.h"
+#include "common/text_plane_text.h"
 #include "headless/script.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -134,11 +135,6 @@ std::string output_clash(const Options& options, const Script* script);
 // Loads the script (refusing a malformed one with status 2), then runs `entry` headless with
 // the stop signals handled.
 int run_headless(const Options& options, ProgramEntry entry);
-
-// The text plane as UTF-8: 25 lines, each ending in a line end, trailing blanks trimmed.
-// Shift-JIS pairs become their Unicode characters, half-width katakana theirs; a cell the
-// machine cannot show becomes U+FFFD.
-std::string text_plane_utf8(const pc98::Console& console);
 
 // The output commands, for the window host too. Each says why on standard error and throws
 // pc98::ProgramExit{2} when the file cannot be written.
