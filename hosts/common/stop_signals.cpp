@@ -3,6 +3,7 @@
 #include "common/stop_signals.h"
 
 #include <atomic>
+#include <iterator>
 #include <cstring>
 
 namespace zepha::hosts {

@@ -1,113 +1,12 @@
-// The script runner. Inputs go to the machine one at a time and each waits until the program
-// has taken the one before; outputs wait until the program is idle, so what a script captures
-// never depends on how fast the machine runs.
+// The host of `--headless`: the script player alone, as fast as the machine goes.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
+#include "common/dumps.h"
 #include "common/runner.h"
-#include "common/text_plane_text.h"
-#include "headless/script.h"
-#include "platform/console.h"
+#include "common/script_player.h"
 #include "platform/machine.h"
 
 namespace zepha::hosts {
-
-enum class PlayerState {
-    Busy,     // an input waits to be taken, or an output to be written
-    UsedUp,   // every command carried out and every input taken
-    Stalled,  // the program keeps waiting without taking the pending input
-};
-
-// Where the output commands go. The default writes the files; a test can look at the machine
-// at the very moment an output is due instead.
-class ScriptOutputs {
-public:
-    virtual ~ScriptOutputs() = default;
-    virtual void shot(const pc98::Machine& machine, const std::string& path);
-    virtual void page(const pc98::Machine& machine, int page, const std::string& path);
-    virtual void text(const pc98::Machine& machine, const std::string& path);
-};
-
-// Plays a script into a machine from inside the host's waits. Both hosts use it: headless runs
-// only this, a window replays with it and then lets the user take over.
-class ScriptPlayer {
-public:
-    // Idle waits in a row that may pass without the pending input being taken before the
-    // player reports Stalled.
-    static constexpr long kStallLimit = 100000;
-
-    // `outputs` must outlive the player; null writes the files.
-    explicit ScriptPlayer(Script script, ScriptOutputs* outputs = nullptr);
-
-    void attach(pc98::Machine& machine);
-
-    // Called at the start of every wait: settles whether the pending input was taken, then
-    // delivers inputs and writes outputs until one input is pending or the program must run
-    // on. An output that cannot be written ends the program with status 2.
-    PlayerState advance(pc98::WaitKind kind, bool idle);
-
-    // After the program ended: writes the outputs left (the final screen is still there) and
-    // says on standard error when inputs were left over. Returns `status`, or 2 when an output
-    // fails.
-    int finish(int status);
-
-    // The script line of the command in progress (the pending input or the next command).
-    int current_line() const;
-    const std::string& name() const { return script_.name(); }
-
-private:
-    enum class Pending { Nothing, Key, Mouse, Polls };
-
-    // One input or output as the player carries it out: `type` is split into its keys and
-    // `click` into a press where the pointer goes and a release. Made when it is due, from the
-    // script's own bytes, so that the player holds no copy of the script.
-    struct Step {
-        enum class Kind { Key, Mouse, Polls, Shot, Page, Text } kind = Kind::Key;
-        int line = 0;
-        std::uint8_t key = 0;
-        bool moves = false;
-        int x = 0;
-        int y = 0;
-        bool changes_button = false;
-        ChangeButton button{pc98::MouseButton::Left, ButtonAction::Press};
-        long polls = 0;
-        int page = 0;
-        std::string_view path;
-    };
-
-    // The step due, and the move past it; only while next_ < script_.size().
-    Step current_step() const;
-    void step_forward();
-    // Passes over commands with no step in them (a `type` of no keys).
-    void skip_empty_commands();
-    bool pending_taken(pc98::WaitKind kind, bool idle);
-    // Leaves the step pending unless nothing in the program could take it later.
-    void deliver(const Step& step, pc98::WaitKind kind);
-    static bool is_output(const Step& step);
-    void write_output(const Step& step);
-
-    Script script_;
-    ScriptOutputs default_outputs_;
-    ScriptOutputs* outputs_;  // null: default_outputs_
-    std::size_t next_ = 0;    // the command due
-    std::size_t part_ = 0;    // the key of a `type`, the press or release of a `click`
-    pc98::Machine* machine_ = nullptr;
-
-    Pending pending_ = Pending::Nothing;
-    int pending_line_ = 0;
-    std::uint64_t key_target_ = 0;  // Keyboard::taken() once the key was read
-    std::uint64_t queries_at_delivery_ = 0;
-    long polls_wanted_ = 0;
-    long polls_seen_ = 0;
-    bool previous_idle_ = false;
-    pc98::WaitKind previous_kind_ = pc98::WaitKind::KeyRead;
-    bool has_previous_ = false;
-    long idle_streak_ = 0;
-    bool failed_ = false;  // an output could not be written
-};
 
 // The host of `--headless`: never sleeps, presents nothing, ignores the bell, and ends the
 // program with status 3 once the script is used up and the program waits for input, or with
@@ -122,24 +21,13 @@ public:
     int on_program_end(int status) override;
 
 private:
+    FileOutputs files_;  // before the player, which writes through it
     ScriptPlayer player_;
     bool stopped_ = false;  // ended by a stop signal: the script's outputs are left undone
 };
 
-// Outputs that would write one file, or write over the script, before anything is written:
-// "zepha: ..." in one line, or the empty string. --record, --trace, the script's own file and
-// the script's output commands are each one output; the script's commands among themselves
-// are one, since a later shot replacing an earlier one is what the script asks for.
-std::string output_clash(const Options& options, const Script* script);
-
 // Loads the script (refusing a malformed one with status 2), then runs `entry` headless with
 // the stop signals handled.
 int run_headless(const Options& options, ProgramEntry entry);
-
-// The output commands, for the window host too. Each says why on standard error and throws
-// pc98::ProgramExit{2} when the file cannot be written.
-void write_shot(const pc98::Machine& machine, const std::string& path);
-void write_page(const pc98::Machine& machine, int page, const std::string& path);
-void write_text(const pc98::Machine& machine, const std::string& path);
 
 }  // namespace zepha::hosts

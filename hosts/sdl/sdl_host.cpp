@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "common/bell.h"
+#include "common/dumps.h"
 #include "common/machine_controls.h"
+#include "common/output_clash.h"
 #include "common/png_writer.h"
+#include "common/script_player.h"
 #include "common/stop_signals.h"
 #include "common/wait_policy.h"
-#include "headless/headless_host.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
 
@@ -123,6 +125,7 @@ private:
     Options options_;
     MachineControls controls_;
     std::string title_;
+    FileOutputs files_;  // where a script's outputs go
     std::optional<ScriptPlayer> player_;
     pc98::Machine* machine_ = nullptr;
 
@@ -141,7 +144,7 @@ private:
 SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     : options_(options), controls_(options.speed), frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
     if (script) {
-        player_.emplace(std::move(*script));
+        player_.emplace(std::move(*script), files_);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // One 640 x 400 frame scaled by a whole number is light work for SDL's own software

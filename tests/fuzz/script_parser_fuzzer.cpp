@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "headless/script.h"
+#include "common/script.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ namespace {
 const std::string kScreens = std::string(ZEPHA_FIXTURES) + "/screens/";
 
 // Keeps each page the script asks for instead of writing it.
-class CapturedPages final : public zepha::hosts::ScriptOutputs {
+class CapturedPages final : public zepha::hosts::FileOutputs {
 public:
     void page(const pc98::Machine& machine, int page, const std::string& path) override {
         pages[path] = machine.graphics().page(page);

@@ -291,7 +291,7 @@ TEST_F(RecordedProgram, SplitModeRecordsItsFixedRunLength) {
 class ClosingHost final : public ProgramHost {
 public:
     explicit ClosingHost(Script script, int polls_before_close)
-        : player_(std::move(script)), polls_left_(polls_before_close) {}
+        : player_(std::move(script), files_), polls_left_(polls_before_close) {}
     void attach(pc98::Machine& machine) override { player_.attach(machine); }
     void on_wait(pc98::WaitKind kind, bool idle) override {
         if (player_.advance(kind, idle) == PlayerState::UsedUp && kind == pc98::WaitKind::KeyPoll &&
@@ -302,6 +302,7 @@ public:
     void on_bell() override {}
 
 private:
+    FileOutputs files_;
     ScriptPlayer player_;
     int polls_left_;
 };

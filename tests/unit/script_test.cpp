@@ -1,6 +1,6 @@
 // The script parser: every command with its arguments, the escapes of `type`, and the faults a
 // script is refused for, each reported as FILE:LINE: reason.
-#include "headless/script.h"
+#include "common/script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

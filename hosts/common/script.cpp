@@ -1,6 +1,6 @@
 // The script parser. Each line is read on its own; the first fault stops the parse with the line
 // it is on, so the user fixes one thing at a time in the order of the file.
-#include "headless/script.h"
+#include "common/script.h"
 
 #include <cerrno>
 #include <charconv>
