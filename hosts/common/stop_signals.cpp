@@ -3,8 +3,8 @@
 #include "common/stop_signals.h"
 
 #include <atomic>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace zepha::hosts {
 

@@ -1,8 +1,8 @@
 // The headless host's sync rule, shown with small programs of our own: inputs wait for the one
 // before to be taken, outputs wait for the program to be idle, and a used-up script ends a
 // waiting program with status 3.
-#include "common/text_plane_text.h"
 #include "headless/headless_host.h"
+#include "common/text_plane_text.h"
 
 #include <gtest/gtest.h>
 
