@@ -3,11 +3,12 @@
 #include "common/script.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
+#include "common/whole_number.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 
@@ -56,16 +57,8 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 std::optional<long> parse_decimal(std::string_view text, long minimum, long maximum) {
-    if (text.empty() || text.front() < '0' || text.front() > '9') {
-        return std::nullopt;
-    }
-    long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum ||
-        value > maximum) {
-        return std::nullopt;
-    }
-    return value;
+    const auto value = parse_whole_number(text, minimum, maximum);
+    return value ? std::optional<long>(static_cast<long>(*value)) : std::nullopt;
 }
 
 int hex_digit(char c) {
@@ -134,20 +127,8 @@ std::uint8_t parse_key(std::string_view word) {
             return static_cast<std::uint8_t>(key.code);
         }
     }
-    std::optional<long> code;
-    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-        long value = 0;
-        std::string_view digits = word.substr(2);
-        auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-        // from_chars takes a minus sign even in base 16; a key number has none.
-        if (hex_digit(digits.front()) >= 0 && error == std::errc() &&
-            end == digits.data() + digits.size()) {
-            code = value;
-        }
-    } else {
-        code = parse_decimal(word, 0, 1L << 30);
-    }
+    const std::optional<long long> code = parse_whole_number(
+        word, 0, std::numeric_limits<long long>::max(), NumberBase::DecimalOrHex);
     if (!code) {
         throw LineError{"unknown key '" + std::string(word) +
                         "' (a number such as 28 or 0x1c, or one of enter space esc bs tab up "
