@@ -22,6 +22,7 @@
 #include "headless_run.h"
 #include "machine_fixture.h"
 #include "platform/sjis_text.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -815,18 +816,6 @@ void PrintTo(const Case& c, std::ostream* out) {
 
 class BadInput : public ::testing::TestWithParam<Case> {
 protected:
-    BadInput() {
-        dir_ = fs::temp_directory_path() /
-               ("zepha-bad-input-" + std::to_string(::getpid()) + "-" + GetParam().name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~BadInput() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir_);
-        }
-    }
-
     Outcome run(const Case& c) {
         Outcome outcome;
         static_cast<test_support::HeadlessOutcome&>(outcome) =
@@ -835,7 +824,8 @@ protected:
         return outcome;
     }
 
-    fs::path dir_;
+    test_support::TempFolder folder_{"bad-input"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_P(BadInput, EndsAsExpectedInAScreenTheProgramAllows) {
@@ -858,8 +848,8 @@ INSTANTIATE_TEST_SUITE_P(Campaign, BadInput, ::testing::ValuesIn(all_cases()),
 // before it opens, so no display is needed (and none is offered: a window that opened would
 // fail the test by its message).
 TEST(ScriptSource, UnreadableOrEndlessScriptsAreRefused) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("zepha-script-source-" + std::to_string(::getpid()));
+    const test_support::TempFolder temp("script-source");
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "folder");
     const std::string folder = (dir / "folder").string();
     struct Case {
@@ -892,7 +882,6 @@ TEST(ScriptSource, UnreadableOrEndlessScriptsAreRefused) {
             EXPECT_EQ(count(errors, "\n"), 1) << errors;
         }
     }
-    fs::remove_all(dir);
 }
 
 // The memory a script takes follows what it says: ten million keys on `type` lines cost a
@@ -906,9 +895,8 @@ TEST(ScriptSource, MemoryFollowsTheScriptsSize) {
     GTEST_SKIP() << "AddressSanitizer's quarantine and shadow memory hide the script's own peak";
 #endif
 #endif
-    const fs::path dir =
-        fs::temp_directory_path() / ("zepha-script-memory-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder temp("script-memory");
+    const fs::path& dir = temp.path();
     const std::string line = "type abcdefghijklmnopqrstuvwxyz0123456789\n";
     constexpr long kScriptBytes = 10'000'000;
     {
@@ -942,7 +930,6 @@ TEST(ScriptSource, MemoryFollowsTheScriptsSize) {
     const long with_script = peak_kb("big.txt");
     EXPECT_LT(with_script - alone, 2 * kScriptBytes / 1024)
         << "a " << kScriptBytes << "-byte script took " << with_script - alone << " kB more";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -33,18 +34,10 @@ const std::string kEnsemble =
 
 class Outputs : public ::testing::Test {
 protected:
-    Outputs() {
-        dir = fs::temp_directory_path() /
-              ("zepha-outputs-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "sub");
-    }
-    ~Outputs() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir);
-        }
-    }
+    test_support::TempFolder folder_{"outputs"};
+    const fs::path dir = folder_.path();
+
+    Outputs() { fs::create_directories(dir / "sub"); }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
@@ -58,7 +51,6 @@ protected:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
     std::string errors() const { return read_file(dir / "err.txt"); }
-    fs::path dir;
 };
 
 // A full disk under standard output: the command says so and fails.

@@ -13,6 +13,7 @@
 #include "common/png_writer.h"
 #include "headless_run.h"
 #include "platform/sjis_text.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ using test_support::read_file;
 
 class Session : public ::testing::Test {
 protected:
-    Session() {
-        dir = fs::temp_directory_path() /
-              ("zepha-session-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Session() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir);
-        }
-    }
-
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     Outcome run(const std::string& script, const std::string& options = "--seed 1") {
@@ -51,7 +39,8 @@ protected:
         return image.pixels;
     }
 
-    fs::path dir;
+    test_support::TempFolder folder_{"session"};
+    const fs::path dir = folder_.path();
 };
 
 const std::string kColour0 = "\x1b[30m";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "temp_folder.h"
 #include "whole_outputs.h"
 
 extern char** environ;
@@ -42,19 +43,10 @@ void PrintTo(const StopCase& c, std::ostream* out) {
 
 class StopSignal : public ::testing::TestWithParam<StopCase> {
 protected:
-    StopSignal() {
-        dir_ = fs::temp_directory_path() /
-               ("zepha-stop-" + std::to_string(::getpid()) + "-" + GetParam().name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
     ~StopSignal() override {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
-        }
-        if (!HasFailure()) {
-            fs::remove_all(dir_);
         }
     }
 
@@ -91,7 +83,8 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    test_support::TempFolder folder_{"stop"};
+    const fs::path dir_ = folder_.path();
     pid_t pid_ = -1;
 };
 

@@ -1,6 +1,7 @@
 // The command line: each option in both spellings, the ranges, and the faults that end with one
 // line of reason and status 2.
 #include "common/command_line.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -132,17 +133,13 @@ std::string slurp(const std::filesystem::path& path) {
 // `prefix` goes before the command (an environment for it).
 Process run_zepha(const std::string& arguments, const std::string& input = "",
                   const std::string& prefix = "") {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("command_line_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder dir("command-line");
     std::ofstream(dir / "in") << input;
     std::string command = prefix + "timeout 10 '" + std::string(ZEPHA_BINARY) + "' " + arguments +
                           " <'" + (dir / "in").string() + "' >'" + (dir / "out").string() +
                           "' 2>'" + (dir / "err").string() + "'";
     int raw = std::system(command.c_str());
-    Process process{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
-    std::filesystem::remove_all(dir);
-    return process;
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
 }
 
 class Binary : public ::testing::Test {

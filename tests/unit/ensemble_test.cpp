@@ -26,6 +26,7 @@
 #include "headless/headless_host.h"
 #include "platform/machine.h"
 #include "program.h"
+#include "temp_folder.h"
 
 namespace zepha::ensemble {
 namespace {
@@ -78,19 +79,8 @@ std::vector<std::vector<double>> csv_rows(const std::string& text, std::string* 
 
 class TempDir : public ::testing::Test {
 protected:
-    TempDir() {
-        dir = fs::temp_directory_path() /
-              ("zepha-ensemble-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~TempDir() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir);
-        }
-    }
-    fs::path dir;
+    test_support::TempFolder folder_{"ensemble"};
+    const fs::path dir = folder_.path();
 };
 
 using ProgramEquivalence = TempDir;

@@ -21,6 +21,7 @@
 #include "platform/dos.h"
 #include "platform/frame.h"
 #include "platform/libc.h"
+#include "temp_folder.h"
 
 namespace zepha::hosts {
 namespace {
@@ -260,13 +261,9 @@ protected:
         return {status, ::testing::internal::GetCapturedStderr()};
     }
 
-    std::filesystem::path temporary_dir() {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("headless_host_test_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    std::filesystem::path temporary_dir() { return folder_.path(); }
+
+    test_support::TempFolder folder_{"headless-host"};
 };
 
 void expect_pixel(const std::vector<std::uint32_t>& frame, int x, int y, std::uint32_t rgb) {
@@ -419,7 +416,6 @@ TEST_F(HeadlessHostTest, OutputsAfterTheProgramEndedShowItsLastScreen) {
     std::stringstream contents;
     contents << file.rdbuf();
     EXPECT_EQ(contents.str(), "bye" + std::string(25, '\n'));
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HeadlessHostTest, OutputFilesAreWritten) {
@@ -459,7 +455,6 @@ TEST_F(HeadlessHostTest, OutputFilesAreWritten) {
     std::stringstream contents;
     contents << text_file.rdbuf();
     EXPECT_EQ(contents.str(), "ready" + std::string(25, '\n'));
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HeadlessHostTest, OutputThatCannotBeWrittenEndsWithStatus2) {

@@ -1,6 +1,7 @@
 // The machine controls of the window: pause and resume, a step that ends on the next collision
 // drawn and no sooner, the pace ladder, the title, and screenshot names that never overwrite.
 #include "common/machine_controls.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -115,10 +116,8 @@ TEST(MachineControls, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
     moment.tm_sec = 0;
     EXPECT_EQ(screenshot_name(moment), "zepha-20261220-031500.png");
 
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("zepha-shots-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test_support::TempFolder temp("shots");
+    const std::filesystem::path& folder = temp.path();
     const std::time_t now = std::time(nullptr);
     std::vector<std::string> taken;
     for (int shot = 0; shot < 3; ++shot) {
@@ -140,7 +139,6 @@ TEST(MachineControls, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
               first.substr(0, first.size() - 4) + "-2.png");
     EXPECT_EQ(std::filesystem::path(taken[2]).filename(),
               first.substr(0, first.size() - 4) + "-3.png");
-    std::filesystem::remove_all(folder);
 }
 
 // A folder whose names cannot be looked at gives no name and the reason, never an exception:

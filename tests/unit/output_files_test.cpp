@@ -1,6 +1,7 @@
 // Output files: two names are one file when writing to both would write one file, whatever
 // their spelling; a replacing file leaves its target as it was until it is put in place whole.
 #include "common/output_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,11 +20,10 @@ namespace fs = std::filesystem;
 
 class OutputFiles : public ::testing::Test {
 protected:
+    test_support::TempFolder folder_{"output-files"};
+    const fs::path dir = folder_.path();
+
     OutputFiles() {
-        dir = fs::temp_directory_path() /
-              ("zepha-output-files-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "sub");
         write("a.csv", "old a\n");
         write("b.csv", "old b\n");
@@ -31,11 +31,6 @@ protected:
         fs::create_symlink("a.csv", dir / "link.csv");
         fs::create_symlink("new.csv", dir / "dangling.csv");
         fs::create_symlink("sub", dir / "folder");
-    }
-    ~OutputFiles() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir);
-        }
     }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary) << text;
@@ -59,7 +54,6 @@ protected:
         }
         return names;
     }
-    fs::path dir;
 };
 
 TEST_F(OutputFiles, NamesAreOneFileByWhatTheyReach) {

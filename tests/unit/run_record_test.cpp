@@ -24,6 +24,7 @@
 #include "platform/libc.h"
 #include "platform/machine.h"
 #include "program.h"
+#include "temp_folder.h"
 #include "zepha/collision_model.h"
 
 namespace zepha::hosts {
@@ -198,20 +199,13 @@ TEST(RunRecord, CommandLineTakesAFileName) {
 // Whole program runs in this process, recorded through the runner.
 class RecordedProgram : public ::testing::Test {
 protected:
+    test_support::TempFolder folder_{"record"};
+    const fs::path dir = folder_.path();
+
     RecordedProgram() {
-        dir = fs::temp_directory_path() /
-              ("zepha-record-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         options.seed = 4242;
         options.headless = true;
         options.record = (dir / "run.csv").string();
-    }
-    ~RecordedProgram() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir);
-        }
     }
 
     int run_script(const std::string& text) {
@@ -248,8 +242,6 @@ protected:
             }
         }
     }
-
-    fs::path dir;
     Options options;
 };
 

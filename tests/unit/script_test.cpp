@@ -1,6 +1,7 @@
 // The script parser: every command with its arguments, the escapes of `type`, and the faults a
 // script is refused for, each reported as FILE:LINE: reason.
 #include "common/script.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -255,9 +256,8 @@ TEST(ScriptParser, CommandsComeBackWhole) {
 // What cannot be read is refused, never taken for an empty script; what never ends is refused
 // at its first line, without reading on.
 TEST(ScriptLoader, SourcesThatCannotBeReadOrNeverEnd) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zepha-script-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const test_support::TempFolder temp("script");
+    const std::filesystem::path& folder = temp.path();
     struct Case {
         std::string path;
         std::string error;
@@ -272,7 +272,6 @@ TEST(ScriptLoader, SourcesThatCannotBeReadOrNeverEnd) {
         EXPECT_FALSE(parse.script);
         EXPECT_EQ(parse.error, c.error);
     }
-    std::filesystem::remove_all(folder);
 }
 
 // Standard input closed: the read fails and says so.
