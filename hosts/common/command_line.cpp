@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "zepha/languages.h"
+
 namespace zepha::hosts {
 
 namespace {
@@ -20,6 +22,7 @@ enum class OptionName {
     Headless,
     Trace,
     Record,
+    Language,
     Help,
     Version
 };
@@ -36,7 +39,7 @@ constexpr OptionInfo kOptions[] = {
     {"--no-mouse", OptionName::NoMouse, false},  {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false}, {"--trace", OptionName::Trace, true},
     {"--record", OptionName::Record, true},      {"--help", OptionName::Help, false},
-    {"--version", OptionName::Version, false},
+    {"--version", OptionName::Version, false},   {"--lang", OptionName::Language, true},
 };
 
 const OptionInfo* find_option(std::string_view name) {
@@ -65,6 +68,15 @@ std::optional<long long> parse_number(std::string_view text, long long minimum, 
         return std::nullopt;
     }
     return value;
+}
+
+// "ja, en": the codes --lang takes, the default first.
+std::string language_list() {
+    std::string list;
+    for (std::string_view code : language_codes()) {
+        list += (list.empty() ? "" : ", ") + std::string(code);
+    }
+    return list;
 }
 
 CommandLine failure(std::string reason) {
@@ -149,6 +161,12 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                  : info->option == OptionName::Trace ? options.trace
                                                      : options.record) = std::string(*value);
                 break;
+            case OptionName::Language:
+                if (!has_language(*value)) {
+                    return bad_value("one of " + language_list());
+                }
+                options.language = std::string(*value);
+                break;
             case OptionName::Fullscreen:
                 options.fullscreen = true;
                 break;
@@ -194,7 +212,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--no-mouse]\n"
            "             [--script FILE] [--headless] [--trace FILE] [--record FILE.csv]\n"
-           "             [--help] [--version]\n"
+           "             [--lang CODE] [--help] [--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -209,6 +227,9 @@ std::string usage_text() {
            "  --headless     no window: run the script and write its outputs (needs --script)\n"
            "  --trace FILE   write every byte sent to the text plane to FILE, raw\n"
            "  --record FILE  write one CSV row per collision of the run to FILE, as it goes\n"
+           "  --lang CODE    the language of the program's texts: " +
+           language_list() +
+           " (the first is the default)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"
