@@ -37,9 +37,9 @@ void put_yn() {
     }
     put_yn_pull();
     setcolor(15);
-    outtextxy(101, 259, SJIS(" ＯＫ (Y)         再入力 (N)    　  終了 (X)"));
+    outtextxy(101, 259, texts().confirmation_caption);
     setcolor(0);
-    outtextxy(100, 258, SJIS(" ＯＫ (Y)         再入力 (N)    　  終了 (X)"));
+    outtextxy(100, 258, texts().confirmation_caption);
 }
 
 int put_yn_pull() {
@@ -92,9 +92,9 @@ int put_yn2() {
     }
     put_yn_pull2();
     setcolor(15);
-    outtextxy(91, 259, "Graph (G)    R Func (R)    End (X)");
+    outtextxy(91, 259, texts().result_menu_caption);
     setcolor(0);
-    outtextxy(90, 258, "Graph (G)    R Func (R)    End (X)");
+    outtextxy(90, 258, texts().result_menu_caption);
     return 0;
 }
 

@@ -102,7 +102,7 @@ void end_question() {
         char handan = 0;
         locate(8, 14);
         beep();
-        printf("Warning! Really End ?(Y or N) : ");
+        printf("%s", texts().end_question);
         scanf("%c", &handan);
         if (handan == 'y' || handan == 'Y') {
             exit(1);
@@ -123,16 +123,18 @@ void reset_program_state() {
     buffer = nullptr;
     ms_reset_registers();
     run_observer = nullptr;
+    set_language(language_codes().front());
 }
 
 void program_main() {
-    static const char* const title[10] = {
-        SJIS("プログラム マネージャ - ［ Zepha  Ver.1.0 ］"),
-        SJIS("データ入力 Ｗｉｎｄｏｗ"),
-        SJIS("スタート"),
-        SJIS("表示データ"),
-        SJIS("データ処理 Ｗｉｎｄｏｗ"),
-        SJIS("Ｒ 関数"),
+    const Texts& text = texts();
+    const char* const title[10] = {
+        text.main_title,
+        text.entry_title,
+        text.confirmation_title,
+        text.parameters_title,
+        text.run_title,
+        text.r_title,
         nullptr,
         nullptr,
         nullptr,
@@ -214,7 +216,7 @@ void program_main() {
     }
 
     setcolor(1);
-    outtextxy(450, 360, SJIS("処理が終了しました。"));
+    outtextxy(450, 360, text.run_ended);
     color(0);
     getch();
     ms_csr_on();
@@ -242,9 +244,9 @@ void program_main() {
     clear();
     locate(22, 10);
     color(7);
-    printf("%s", SJIS("お 疲 れ さ ま で し た 。"));
+    printf("%s", text.farewell);
     locate(22, 12);
-    printf("%s", SJIS("Zepha Ver." ZEPHA_VERSION "  ブラウン運動シミュレータ"));
+    printf("%s", text.farewell_notice);
     getch();
     clrscr();
     exit(1);

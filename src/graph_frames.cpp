@@ -44,7 +44,7 @@ int flame3() {
     outtextxy(338, 360, "600");
     outtextxy(438, 360, "800");
     outtextxy(533, 360, "1000");
-    outtextxy(570, 360, "(Time)");
+    outtextxy(570, 360, texts().time_axis);
     outtextxy(18, 141, "400");
     outtextxy(18, 191, "300");
     outtextxy(18, 241, "200");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runtime.h"
+#include "texts/texts.h"
 
 namespace zepha {
 
@@ -33,18 +34,18 @@ int gwindow(int x1, int y1, int x2, int y2, int col, const char* title) {
     // restore button.
     settextjustify(0, 2);
     setcolor(0);
+    const Texts& text = texts();
     temp = std::abs(x2 - x1);
     if (temp >= 470) {
-        outtextxy(x1 + haba + 25, y1 + haba + 23,
-                  SJIS("アイコン(F)  オプション(O)  ウィンドウ(W)  ヘルプ(H)"));
+        outtextxy(x1 + haba + 25, y1 + haba + 23, text.menu_widest);
     } else if (temp >= 350) {
-        outtextxy(x1 + haba + 25, y1 + haba + 23, SJIS("アイコン(F)  ウィンドウ(W)  ヘルプ(H)"));
+        outtextxy(x1 + haba + 25, y1 + haba + 23, text.menu_wide);
     } else if (temp >= 200) {
-        outtextxy(x1 + haba + 25, y1 + haba + 23, SJIS("表示(V)  ヘルプ(H)"));
+        outtextxy(x1 + haba + 25, y1 + haba + 23, text.menu_medium);
     } else if (temp >= 180) {
-        outtextxy(x1 + haba + 25, y1 + haba + 23, SJIS("ヘルプ(H)"));
+        outtextxy(x1 + haba + 25, y1 + haba + 23, text.menu_narrow);
     } else if (temp >= 160) {
-        outtextxy(x1 + haba + 25, y1 + haba + 23, SJIS("表示(V)"));
+        outtextxy(x1 + haba + 25, y1 + haba + 23, text.menu_narrowest);
     }
 
     // The boxes and the frame come after the title so that a title too long for its bar is cut

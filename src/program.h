@@ -5,6 +5,7 @@
 #include "gwin.h"
 #include "mouse.h"
 #include "runtime.h"
+#include "texts/texts.h"
 #include "zepha/program.h"
 #include "zepha/run_displays.h"
 

@@ -29,7 +29,7 @@ int ginit() {
 
 void ms_point_init() {
     if (ms_check() == 0) {
-        printf("%s", SJIS("mouse.sys をデバイスしてください！\n"));
+        printf("%s", texts().missing_mouse);
         getch();
         exit(1);
     }

@@ -30,64 +30,68 @@ void ask(int row, const char* prompt, Field field, void* into) {
     }
 }
 
-const char* const kEchoBlank = SJIS("　　　　　　　　　　　　　　　　　　　　　　");
 }  // namespace
 
 void dat_in(double* mt, double* mb, double* ut, double* vb, double* ai, double* ax, int* ch,
             double* no) {
+    const Texts& text = texts();
     color(0);
-    ask(7, SJIS("微量分子の質量は？： "), Field::Real, mt);
-    ask(8, SJIS("ブラウン分子の質量は？： "), Field::Real, mb);
-    ask(9, SJIS("微量分子の初期速度ベクトルは？： "), Field::Real, ut);
-    ask(10, SJIS("ブラウン分子の初期速度ベクトルは？： "), Field::Real, vb);
-    ask(11, SJIS("Ｘ軸からの角度は？： "), Field::Real, ai);
-    ask(12, SJIS("Ｘ軸方向　外力？： "), Field::Real, ax);
-    ask(13, SJIS("リアルタイム移動…１　Ｘ／Ｙ分割表示…２　: "), Field::Integer, ch);
+    ask(7, text.prompt_trace_mass, Field::Real, mt);
+    ask(8, text.prompt_brownian_mass, Field::Real, mb);
+    ask(9, text.prompt_trace_speed, Field::Real, ut);
+    ask(10, text.prompt_brownian_speed, Field::Real, vb);
+    ask(11, text.prompt_angle, Field::Real, ai);
+    ask(12, text.prompt_push, Field::Real, ax);
+    ask(13, text.prompt_mode, Field::Integer, ch);
     if (*ch == 1) {
-        ask(14, SJIS("何回繰り返しますか？： "), Field::Real, no);
+        ask(14, text.prompt_collisions, Field::Real, no);
     }
 }
 
 void clr_txt() {
     for (int row = 7; row <= 13; ++row) {
         locate(kFormColumn, row);
-        printf("%s", kEchoBlank);
+        printf("%s", texts().echo_blank);
     }
 }
 
 void result(double mt, double mb, double ut, double vb, double ai, double ax, int ch) {
+    const Texts& text = texts();
     clr_txt();
+    // The formats come from the language's table; each has the one %5.3lf of its line, which
+    // the table's test holds every language to.
     locate(kFormColumn, 7);
-    printf(SJIS("微量分子の質量は、%5.3lf"), mt);
+    printf(text.echo_trace_mass, mt);
     locate(kFormColumn, 8);
-    printf(SJIS("ブラウン分子の質量は、%5.3lf"), mb);
+    printf(text.echo_brownian_mass, mb);
     locate(kFormColumn, 9);
-    printf(SJIS("微量分子の初期速度ベクトルは、%5.3lf"), ut);
+    printf(text.echo_trace_speed, ut);
     locate(kFormColumn, 10);
-    printf(SJIS("ブラウン分子の初期速度ベクトルは、%5.3lf"), vb);
+    printf(text.echo_brownian_speed, vb);
     locate(kFormColumn, 11);
-    printf(SJIS("Ｘ軸からの角度は、%5.3lf (rad)"), ai);
+    printf(text.echo_angle, ai);
     locate(kFormColumn, 12);
-    printf(SJIS("Ｘ軸方向　外力は、%5.3lf"), ax);
+    printf(text.echo_push, ax);
     locate(kFormColumn, 13);
     if (ch == 1) {
-        printf("%s", SJIS("モード：リアルタイム移動表示"));
+        printf("%s", text.echo_mode_movement);
     } else {
-        printf("%s", SJIS("モード：Ｘ／Ｙ分割表示"));
+        printf("%s", text.echo_mode_split);
     }
 }
 
 void data_out(double i, double r) {
+    const Texts& text = texts();
     setactivepage(0);
     locate(65, 4);
-    printf("No. %5.0lf", i);
+    printf(text.collision_number, i);
     locate(65, 5);
-    printf("R  = %7.3lf", r);
+    printf(text.distance, r);
     setactivepage(1);
     locate(65, 4);
-    printf("No. %5.0lf", i);
+    printf(text.collision_number, i);
     locate(65, 5);
-    printf("R  = %7.3lf", r);
+    printf(text.distance, r);
 }
 
 }  // namespace zepha

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/whole_number.h"
+#include "zepha/languages.h"
 
 namespace zepha::hosts {
 
@@ -21,6 +22,7 @@ enum class OptionName {
     Headless,
     Trace,
     Record,
+    Language,
     Help,
     Version
 };
@@ -37,7 +39,7 @@ constexpr OptionInfo kOptions[] = {
     {"--no-mouse", OptionName::NoMouse, false},  {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false}, {"--trace", OptionName::Trace, true},
     {"--record", OptionName::Record, true},      {"--help", OptionName::Help, false},
-    {"--version", OptionName::Version, false},
+    {"--version", OptionName::Version, false},   {"--lang", OptionName::Language, true},
 };
 
 const OptionInfo* find_option(std::string_view name) {
@@ -47,6 +49,15 @@ const OptionInfo* find_option(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+// "ja, en": the codes --lang takes, the default first.
+std::string language_list() {
+    std::string list;
+    for (std::string_view code : language_codes()) {
+        list += (list.empty() ? "" : ", ") + std::string(code);
+    }
+    return list;
 }
 
 CommandLine failure(std::string reason) {
@@ -131,6 +142,12 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                  : info->option == OptionName::Trace ? options.trace
                                                      : options.record) = std::string(*value);
                 break;
+            case OptionName::Language:
+                if (!has_language(*value)) {
+                    return bad_value("one of " + language_list());
+                }
+                options.language = std::string(*value);
+                break;
             case OptionName::Fullscreen:
                 options.fullscreen = true;
                 break;
@@ -176,7 +193,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--no-mouse]\n"
            "             [--script FILE] [--headless] [--trace FILE] [--record FILE.csv]\n"
-           "             [--help] [--version]\n"
+           "             [--lang CODE] [--help] [--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -191,6 +208,9 @@ std::string usage_text() {
            "  --headless     no window: run the script and write its outputs (needs --script)\n"
            "  --trace FILE   write every byte sent to the text plane to FILE, raw\n"
            "  --record FILE  write one CSV row per collision of the run to FILE, as it goes\n"
+           "  --lang CODE    the language of the program's texts: " +
+           language_list() +
+           " (the first is the default)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

@@ -25,6 +25,8 @@ struct Options {
     bool headless = false;
     std::optional<std::string> trace;
     std::optional<std::string> record;  // one CSV row per collision of the run
+    // A code of zepha::language_codes(); the default language when empty.
+    std::optional<std::string> language;
 };
 
 enum class CommandLineAction {

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "common/run_record.h"
+#include "zepha/languages.h"
 #include "zepha/program.h"
 
 namespace zepha::hosts {
@@ -85,6 +86,9 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     // Every start, the first of a process or a later one in the same page, finds the program's
     // own state as a process start does.
     reset_program_state();
+    if (options.language) {
+        set_language(*options.language);
+    }
     OutputFile trace(open_output(options.trace, "trace"));
     if (options.trace && trace.get() == nullptr) {
         return kStatusUsage;

@@ -33,6 +33,64 @@ Module.zephaPage = (function () {
     const offerText = document.getElementById("offer-text");
     const startButton = document.getElementById("start-again");
     const below = document.getElementById("below");
+    const languageSwitch = document.getElementById("language");
+
+    // The language of the program and of the page: the address's (?lang=), else the browser's
+    // first choice, Japanese when that is Japanese and English otherwise. A code the program does
+    // not know is refused by its command line, in English.
+    const address = new URLSearchParams(window.location.search);
+    const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    const language = address.has("lang")
+        ? address.get("lang")
+        : /^ja(-|$)/i.test(preferred)
+          ? "ja"
+          : "en";
+    const kPageTexts = {
+        en: {
+            startAgain: "Start again",
+            ended: (status) => "The program has ended (exit status " + status + ").",
+            seedFromClock: (seed) => "Seed " + seed + ", from the clock. ",
+            thisRunAgain: "This run again",
+            seedFromAddress: (seed) => "Seed " + seed + ", from the address.",
+            refused: (reason) => "This address cannot start Zepha: " + reason,
+            other: "ja",
+            otherName: "日本語",
+        },
+        ja: {
+            title: "Zepha: ブラウン運動シミュレータ",
+            screen: "Zepha の画面",
+            help:
+                "値を一つずつ入力して <kbd>Enter</kbd>。確認は <kbd>Y</kbd> <kbd>N</kbd> <kbd>X</kbd>。" +
+                "実行中は <kbd>Space</kbd> でページ切り替え、<kbd>D</kbd> でデータ表示、" +
+                "マウスのボタンを押している間は一時停止。終わったら <kbd>G</kbd> <kbd>R</kbd> " +
+                "<kbd>X</kbd>、またはボタンをクリック。<code>?seed=N</code> で同じ実行をもう一度、" +
+                "<code>?speed=N</code> で毎秒の衝突回数（0: 制限なし）。",
+            source: "ソース",
+            startAgain: "もう一度始める",
+            ended: (status) => "プログラムが終了しました（終了ステータス " + status + "）。",
+            seedFromClock: (seed) => "シード " + seed + "（時計から）。",
+            thisRunAgain: "この実行をもう一度",
+            seedFromAddress: (seed) => "シード " + seed + "（アドレスから）。",
+            refused: (reason) => "このアドレスでは Zepha を始められません: " + reason,
+            other: "en",
+            otherName: "English",
+        },
+    };
+    const says = kPageTexts[language === "ja" ? "ja" : "en"];
+    document.documentElement.lang = language === "ja" ? "ja" : "en";
+    if (says.title !== undefined) {
+        document.title = says.title;
+        canvas.setAttribute("aria-label", says.screen);
+        document.getElementById("help").innerHTML = says.help;
+        document.getElementById("source").textContent = says.source;
+    }
+    startButton.textContent = says.startAgain;
+    // The switch reloads the page in the other language, which starts the program afresh.
+    const otherAddress = new URL(window.location.href);
+    otherAddress.searchParams.set("lang", says.other);
+    languageSwitch.href = otherAddress.search;
+    languageSwitch.textContent = says.otherName;
+    languageSwitch.lang = says.other;
 
     const queue = [];
     let wake = null;
@@ -197,7 +255,7 @@ Module.zephaPage = (function () {
         // The address's options as the command line would give them.
         arguments() {
             const options = new URLSearchParams(window.location.search);
-            const result = [];
+            const result = ["--lang=" + language];
             if (options.has("seed")) {
                 result.push("--seed=" + options.get("seed"));
             }
@@ -297,7 +355,7 @@ Module.zephaPage = (function () {
             state.ended = true;
             state.status = status;
             canvas.style.cursor = "default";
-            offerText.textContent = "The program has ended (exit status " + status + ").";
+            offerText.textContent = says.ended(status);
             offer.hidden = false;
             startButton.focus();
         },
@@ -312,13 +370,13 @@ Module.zephaPage = (function () {
             state.seed = seed;
             seedLine.textContent = "";
             if (fromClock) {
-                seedLine.append("Seed " + seed + ", from the clock. ");
+                seedLine.append(says.seedFromClock(seed));
                 const again = document.createElement("a");
                 again.href = addressWithSeed(seed);
-                again.textContent = "This run again";
+                again.textContent = says.thisRunAgain;
                 seedLine.append(again);
             } else {
-                seedLine.append("Seed " + seed + ", from the address.");
+                seedLine.append(says.seedFromAddress(seed));
             }
         },
 
@@ -332,7 +390,7 @@ Module.zephaPage = (function () {
         refuse(reason) {
             state.running = false;
             const message = reason.replace(/^zepha: /, "").replace(/ \(try '[^']*'\)$/, "");
-            offerText.textContent = "This address cannot start Zepha: " + message;
+            offerText.textContent = says.refused(message);
             startButton.hidden = true;
             offer.hidden = false;
         },

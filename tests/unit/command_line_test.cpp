@@ -32,6 +32,20 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     EXPECT_FALSE(line.options.script);
     EXPECT_FALSE(line.options.headless);
     EXPECT_FALSE(line.options.trace);
+    EXPECT_FALSE(line.options.language);
+}
+
+TEST(CommandLine, EveryLanguageByItsCode) {
+    for (const auto& arguments : std::vector<std::vector<std::string_view>>{
+             {"--lang", "en"}, {"--lang=en"}, {"--lang", "ja"}, {"--lang=ja"}}) {
+        SCOPED_TRACE(arguments[0]);
+        CommandLine line = parse(arguments);
+        ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
+        EXPECT_EQ(line.options.language,
+                  arguments.size() == 2 ? arguments[1] : arguments[0].substr(7));
+    }
+    EXPECT_NE(usage_text().find("--lang CODE"), std::string::npos);
+    EXPECT_NE(usage_text().find("ja, en"), std::string::npos);
 }
 
 TEST(CommandLine, EveryOptionSeparateOrJoined) {
@@ -97,6 +111,10 @@ TEST(CommandLine, FaultsGiveOneLineOfReason) {
         {{"--trace="}, "bad value '' for --trace"},
         {{"--fullscreen=yes"}, "'--fullscreen' takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
+        {{"--lang", "de"}, "bad value 'de' for --lang (one of ja, en)"},
+        {{"--lang=EN"}, "bad value 'EN' for --lang"},
+        {{"--lang="}, "bad value '' for --lang"},
+        {{"--lang"}, "'--lang' needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason_part);
@@ -155,6 +173,7 @@ TEST_F(Binary, UsageFaultsEndWithStatus2AndOneLine) {
     const char* cases[] = {
         "--bogus",
         "--seed 70000",
+        "--lang fr",
         "--speed",
         "--headless",
         "--headless --script /nonexistent/script.txt",
