@@ -66,8 +66,10 @@ fuzz: deps
 WEB_BUILD ?= build-web
 PORT ?= 8000
 
+WEB_CMAKE_FLAGS ?=
+
 web: deps
-	@JOBS=$(JOBS) tools/build-web.sh $(WEB_BUILD)
+	@JOBS=$(JOBS) WEB_CMAKE_FLAGS="$(WEB_CMAKE_FLAGS)" tools/build-web.sh $(WEB_BUILD)
 
 serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(PORT)
