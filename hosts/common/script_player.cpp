@@ -71,7 +71,15 @@ ScriptPlayer::Step ScriptPlayer::current_step() const {
     return step;
 }
 
+const ScriptPlayer::Step& ScriptPlayer::due_step() {
+    if (!due_) {
+        due_ = current_step();
+    }
+    return *due_;
+}
+
 void ScriptPlayer::step_forward() {
+    due_.reset();
     const CommandView command = script_.at(next_);
     const std::size_t parts = command.kind == CommandKind::Keys    ? command.bytes.size()
                               : command.kind == CommandKind::Click ? 2
@@ -198,7 +206,10 @@ PlayerState ScriptPlayer::advance(pc98::WaitKind kind, bool waiting) {
         ++polls_seen_;
     }
     while (pending_ == Pending::Nothing && next_ < script_.size()) {
-        const Step step = current_step();
+        if (is_output(due_step()) && !idle) {
+            break;
+        }
+        const Step step = due_step();
         if (is_output(step)) {
             if (!idle) {
                 break;

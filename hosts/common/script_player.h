@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,8 @@ private:
 
     // The step due, and the move past it; only while next_ < script_.size().
     Step current_step() const;
+    // The same, made once per step: a run that waits on an output polls it at every collision.
+    const Step& due_step();
     void step_forward();
     // Passes over commands with no step in them (a `type` of no keys).
     void skip_empty_commands();
@@ -89,8 +92,9 @@ private:
 
     Script script_;
     ScriptOutputs* outputs_;
-    std::size_t next_ = 0;  // the command due
-    std::size_t part_ = 0;  // the key of a `type`, the press or release of a `click`
+    std::optional<Step> due_;  // current_step(), until step_forward()
+    std::size_t next_ = 0;     // the command due
+    std::size_t part_ = 0;     // the key of a `type`, the press or release of a `click`
     pc98::Machine* machine_ = nullptr;
 
     Pending pending_ = Pending::Nothing;
