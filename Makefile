@@ -72,7 +72,7 @@ web: deps
 	@JOBS=$(JOBS) WEB_CMAKE_FLAGS="$(WEB_CMAKE_FLAGS)" tools/build-web.sh $(WEB_BUILD)
 
 serve: web
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(PORT)
+	python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
 
 # Benchmarks (bench/): Release with -O2 in their own folder, every benchmark repeated five times
 # in random interleaving, medians on the screen and the whole run in $(BENCH_BUILD)/bench.json.
