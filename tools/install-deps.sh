@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
           pkg-config xvfb xdotool
+          # Xlib, which the window host asks whether a window manager will honour full screen,
+          # and a window manager for the window tests that need one.
+          libx11-dev openbox
           # `make format` and the suite's check that the tree is formatted.
           clang-format
           # The sanitizer and fuzzing builds: Clang 14 and its run-time libraries (ASan, UBSan,

@@ -17,6 +17,7 @@ enum class OptionName {
     Speed,
     Scale,
     Fullscreen,
+    WholePixels,
     NoMouse,
     Script,
     Headless,
@@ -34,12 +35,19 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"--seed", OptionName::Seed, true},          {"--speed", OptionName::Speed, true},
-    {"--scale", OptionName::Scale, true},        {"--fullscreen", OptionName::Fullscreen, false},
-    {"--no-mouse", OptionName::NoMouse, false},  {"--script", OptionName::Script, true},
-    {"--headless", OptionName::Headless, false}, {"--trace", OptionName::Trace, true},
-    {"--record", OptionName::Record, true},      {"--help", OptionName::Help, false},
-    {"--version", OptionName::Version, false},   {"--lang", OptionName::Language, true},
+    {"--seed", OptionName::Seed, true},
+    {"--speed", OptionName::Speed, true},
+    {"--scale", OptionName::Scale, true},
+    {"--fullscreen", OptionName::Fullscreen, false},
+    {"--whole-pixels", OptionName::WholePixels, false},
+    {"--no-mouse", OptionName::NoMouse, false},
+    {"--script", OptionName::Script, true},
+    {"--headless", OptionName::Headless, false},
+    {"--trace", OptionName::Trace, true},
+    {"--record", OptionName::Record, true},
+    {"--help", OptionName::Help, false},
+    {"--version", OptionName::Version, false},
+    {"--lang", OptionName::Language, true},
 };
 
 const OptionInfo* find_option(std::string_view name) {
@@ -151,6 +159,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             case OptionName::Fullscreen:
                 options.fullscreen = true;
                 break;
+            case OptionName::WholePixels:
+                options.whole_pixels = true;
+                break;
             case OptionName::NoMouse:
                 options.no_mouse = true;
                 break;
@@ -191,9 +202,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string usage_text() {
-    return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--no-mouse]\n"
-           "             [--script FILE] [--headless] [--trace FILE] [--record FILE.csv]\n"
-           "             [--lang CODE] [--help] [--version]\n"
+    return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
+           "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
+           "             [--record FILE.csv] [--help] [--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -202,6 +213,8 @@ std::string usage_text() {
            "  --speed N      collisions per second during a run (default 60, 0 = no limit)\n"
            "  --scale N      window scale, a whole number (default: the largest that fits)\n"
            "  --fullscreen   start in full screen (F11 or Alt+Enter toggles)\n"
+           "  --whole-pixels show the picture only at whole scales, never reduced smoothly\n"
+           "                 to fill the window (F6 toggles)\n"
            "  --no-mouse     run as a machine without a mouse driver\n"
            "  --script FILE  replay the script FILE ('-' is standard input); in a window the\n"
            "                 user takes over when it is used up\n"

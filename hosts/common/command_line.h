@@ -20,6 +20,7 @@ struct Options {
     int speed = 60;                     // collisions per second in a window; 0 = no pacing
     int scale = 0;                      // whole-number window scale; 0 = the largest that fits
     bool fullscreen = false;
+    bool whole_pixels = false;  // the picture only ever at a whole scale (F6 toggles)
     bool no_mouse = false;
     std::optional<std::string> script;  // "-" is standard input
     bool headless = false;

@@ -1,7 +1,9 @@
 // The window host. Everything it does happens inside the machine's waits: a drawing program is
 // paced and presented at most about sixty times a second, a waiting one sleeps in the event
 // queue until an event or the next blink of the text cursor, and a paused one is held inside
-// its wait, the window still alive. The machine controls (F7-F10, F12) never reach the program.
+// its wait, the window still alive. The machine controls (F7-F10, F12), F6 and F11 never reach
+// the program. The picture is placed in whatever space the window really has by the rule
+// shared with the page (common/scaling.h), and the pointer is mapped back through that place.
 #include "sdl/sdl_host.h"
 
 #define SDL_MAIN_HANDLED
@@ -15,18 +17,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bell.h"
 #include "common/dumps.h"
 #include "common/machine_controls.h"
+#include "common/mouse_feed.h"
 #include "common/output_clash.h"
 #include "common/png_writer.h"
+#include "common/scaling.h"
 #include "common/script_player.h"
 #include "common/stop_signals.h"
 #include "common/wait_policy.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
+#include "sdl/window_manager.h"
 
 namespace zepha::hosts {
 
@@ -106,6 +112,20 @@ private:
     pc98::CursorPhase cursor_phase(Clock::time_point now) const;
     Shown current_view(Clock::time_point now) const;
     void present(Clock::time_point now);
+    // The space the window really has for the picture, in device pixels, and the picture's
+    // place in it.
+    struct Placement {
+        int output_width_px = 0;
+        int output_height_px = 0;
+        PicturePlace place;
+    };
+    Placement picture_placement() const;
+    // The machine pixel under a point of the window (in SDL's window coordinates); a point
+    // outside the picture goes to the nearest pixel of its edge.
+    std::pair<int, int> machine_point(int window_x, int window_y) const;
+    // The picture enlarged nearest-neighbour to `scale`, to be reduced smoothly from there;
+    // nullptr when the renderer cannot draw into a texture.
+    SDL_Texture* enlarged_texture(int scale);
     // Returns true when at least one event came.
     bool pump_events();
     // A stop signal closes the window: the program ends as if its window had been closed.
@@ -114,6 +134,10 @@ private:
     enum class WaitEnd { AtDeadline, AtFirstEvent };
     void wait_events_until(Clock::time_point deadline, WaitEnd end);
     void toggle_fullscreen();
+    bool fullscreen() const;
+    void enter_fullscreen();
+    void leave_fullscreen();
+    void toggle_whole_pixels();
     // Returns true while the script still has input for the program to take.
     bool play_script(pc98::WaitKind kind, bool idle);
     void press_control(ControlKey key);
@@ -132,6 +156,15 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* enlarged_ = nullptr;
+    int enlarged_scale_ = 0;
+    bool enlarging_failed_ = false;
+    PixelRule rule_ = PixelRule::Sharp;
+    MouseFeed mouse_feed_;
+    // Full screen made by the host itself, where nothing honours the request: the window,
+    // without its border, moved and sized over the whole display; `windowed_` is where it was.
+    bool covering_ = false;
+    SDL_Rect windowed_{};
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
@@ -146,6 +179,8 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     if (script) {
         player_.emplace(std::move(*script), files_);
     }
+    // Textures scale nearest-neighbour unless told otherwise: only the reduction of a sharp
+    // fit asks for linear filtering, texture by texture.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // One 640 x 400 frame scaled by a whole number is light work for SDL's own software
     // renderer, which starts in a few milliseconds and presents the blinking cursor almost for
@@ -177,10 +212,8 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
         }
         scale = largest_fitting_scale(usable.w, usable.h);
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    rule_ = options.whole_pixels ? PixelRule::WholeOnly : PixelRule::Sharp;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow("Zepha", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                pc98::kFrameWidth * scale, pc98::kFrameHeight * scale, flags);
     if (window_ == nullptr) {
@@ -194,14 +227,16 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     if (renderer_ == nullptr) {
         throw WindowError{SDL_GetError()};
     }
-    // The logical size letterboxes the frame and maps the host mouse back to 640 x 400;
-    // integer scaling keeps every machine pixel square and the same size.
-    SDL_RenderSetLogicalSize(renderer_, pc98::kFrameWidth, pc98::kFrameHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  pc98::kFrameWidth, pc98::kFrameHeight);
     if (texture_ == nullptr) {
         throw WindowError{SDL_GetError()};
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    // Full screen is entered once the window is up, so that it takes the same way as F11,
+    // the host's own cover included where no window manager would act on the request.
+    if (options.fullscreen) {
+        enter_fullscreen();
     }
     SDL_StartTextInput();
 }
@@ -209,6 +244,9 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
 SdlHost::~SdlHost() {
     if (audio_ != 0) {
         SDL_CloseAudioDevice(audio_);
+    }
+    if (enlarged_ != nullptr) {
+        SDL_DestroyTexture(enlarged_);
     }
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
@@ -329,16 +367,140 @@ void SdlHost::present(Clock::time_point now) {
     pc98::compose_frame(*machine_, cursor_phase(now), frame_);
     SDL_UpdateTexture(texture_, nullptr, frame_.data(),
                       pc98::kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
+    const PicturePlace place = picture_placement().place;
+    const SDL_Rect target{place.x_px, place.y_px, place.width_px, place.height_px};
+    // A sharp fit is drawn in two steps: every machine pixel becomes the same block of whole
+    // pixels, and only that enlarged picture is filtered down, so that no pixel of the dither
+    // comes out wider than its neighbour.
+    SDL_Texture* enlarged = place.smooth_reduction ? enlarged_texture(place.whole_scale) : nullptr;
+    // Without the enlarged picture a reduction filters the frame itself.
+    SDL_SetTextureScaleMode(texture_, place.smooth_reduction && enlarged == nullptr
+                                          ? SDL_ScaleModeLinear
+                                          : SDL_ScaleModeNearest);
+    SDL_Texture* source = texture_;
+    if (enlarged != nullptr) {
+        SDL_SetRenderTarget(renderer_, enlarged);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        source = enlarged;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (place.width_px > 0 && place.height_px > 0) {
+        SDL_RenderCopy(renderer_, source, nullptr, &target);
+    }
     SDL_RenderPresent(renderer_);
     wait_.presented(view, now);
 }
 
+SdlHost::Placement SdlHost::picture_placement() const {
+    Placement space;
+    // The renderer's output is the window as it really is (in device pixels), which is not
+    // always the size it asked for.
+    if (SDL_GetRendererOutputSize(renderer_, &space.output_width_px, &space.output_height_px) !=
+        0) {
+        SDL_GetWindowSize(window_, &space.output_width_px, &space.output_height_px);
+    }
+    space.place = place_picture(space.output_width_px, space.output_height_px, rule_);
+    return space;
+}
+
+std::pair<int, int> SdlHost::machine_point(int window_x, int window_y) const {
+    const Placement space = picture_placement();
+    const PicturePlace& place = space.place;
+    int window_width = 0;
+    int window_height = 0;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    if (window_width <= 0 || window_height <= 0 || place.width_px <= 0 || place.height_px <= 0) {
+        return {0, 0};
+    }
+    // Window coordinates to device pixels (they differ on a high-density display), then
+    // through the picture's place to the machine pixel that covers that device pixel.
+    const std::int64_t device_x = std::int64_t{window_x} * space.output_width_px / window_width;
+    const std::int64_t device_y = std::int64_t{window_y} * space.output_height_px / window_height;
+    const std::int64_t x = (device_x - place.x_px) * pc98::kFrameWidth / place.width_px;
+    const std::int64_t y = (device_y - place.y_px) * pc98::kFrameHeight / place.height_px;
+    return {static_cast<int>(std::clamp<std::int64_t>(x, 0, pc98::kFrameWidth - 1)),
+            static_cast<int>(std::clamp<std::int64_t>(y, 0, pc98::kFrameHeight - 1))};
+}
+
+SDL_Texture* SdlHost::enlarged_texture(int scale) {
+    if (enlarged_ != nullptr && enlarged_scale_ == scale) {
+        return enlarged_;
+    }
+    if (enlarged_ != nullptr) {
+        SDL_DestroyTexture(enlarged_);
+        enlarged_ = nullptr;
+        enlarged_scale_ = 0;
+    }
+    // A renderer without target textures reduces the frame directly, smooth but less sharp;
+    // asking again at every frame would only fail again.
+    if (enlarging_failed_ || SDL_RenderTargetSupported(renderer_) != SDL_TRUE) {
+        return nullptr;
+    }
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                  pc98::kFrameWidth * scale, pc98::kFrameHeight * scale);
+    if (enlarged_ == nullptr) {
+        enlarging_failed_ = true;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    enlarged_scale_ = scale;
+    return enlarged_;
+}
+
+bool SdlHost::fullscreen() const {
+    return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlHost::enter_fullscreen() {
+    if (full_screen_is_honoured(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Nothing would act on the request, yet SDL would report the window as large as the
+        // display and draw for that size into a window that stayed small. Without a window
+        // manager a window goes where it is told, so the host covers the display itself.
+        SDL_Rect display{};
+        const int index = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        covering_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_RaiseWindow(window_);
+    }
+    wait_.invalidate();
+}
+
+void SdlHost::leave_fullscreen() {
+    if (covering_) {
+        covering_ = false;
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
+    wait_.invalidate();
+}
+
 void SdlHost::toggle_fullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen()) {
+        leave_fullscreen();
+    } else {
+        enter_fullscreen();
+    }
+}
+
+void SdlHost::toggle_whole_pixels() {
+    rule_ = rule_ == PixelRule::Sharp ? PixelRule::WholeOnly : PixelRule::Sharp;
+    const auto now = Clock::now();
+    controls_.show_notice(rule_ == PixelRule::WholeOnly ? "whole pixels only" : "sharp fit", now);
+    update_title(now);
     wait_.invalidate();
 }
 
@@ -359,6 +521,12 @@ void SdlHost::handle_event(const SDL_Event& event) {
             if (key == SDLK_F12) {
                 if (event.key.repeat == 0) {
                     save_screenshot();
+                }
+                return;
+            }
+            if (key == SDLK_F6) {
+                if (event.key.repeat == 0) {
+                    toggle_whole_pixels();
                 }
                 return;
             }
@@ -383,19 +551,21 @@ void SdlHost::handle_event(const SDL_Event& event) {
                 }
             }
             return;
-        case SDL_MOUSEMOTION:
-            machine_->mouse().move_to(std::clamp(event.motion.x, 0, pc98::kFrameWidth - 1),
-                                      std::clamp(event.motion.y, 0, pc98::kFrameHeight - 1));
+        case SDL_MOUSEMOTION: {
+            const auto [x, y] = machine_point(event.motion.x, event.motion.y);
+            mouse_feed_.move(machine_->mouse(), x, y);
             return;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            machine_->mouse().move_to(std::clamp(event.button.x, 0, pc98::kFrameWidth - 1),
-                                      std::clamp(event.button.y, 0, pc98::kFrameHeight - 1));
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const auto [x, y] = machine_point(event.button.x, event.button.y);
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (event.button.button == SDL_BUTTON_LEFT) {
-                machine_->mouse().set_button(pc98::MouseButton::Left, down);
+                mouse_feed_.button(machine_->mouse(), pc98::MouseButton::Left, down, x, y);
             } else if (event.button.button == SDL_BUTTON_RIGHT) {
-                machine_->mouse().set_button(pc98::MouseButton::Right, down);
+                mouse_feed_.button(machine_->mouse(), pc98::MouseButton::Right, down, x, y);
+            } else {
+                mouse_feed_.move(machine_->mouse(), x, y);
             }
             return;
         }
@@ -472,6 +642,9 @@ bool SdlHost::play_script(pc98::WaitKind kind, bool idle) {
 
 void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     close_on_stop_signal();
+    // Before any event of this wait: a button change held back for the program is handed
+    // over once the program has seen the one before it.
+    mouse_feed_.on_wait(machine_->mouse(), kind);
     const bool waiting = WaitPolicy::program_waits(kind, idle);
     auto now = Clock::now();
     bool events = false;

@@ -28,6 +28,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     EXPECT_EQ(line.options.speed, 60);
     EXPECT_EQ(line.options.scale, 0);
     EXPECT_FALSE(line.options.fullscreen);
+    EXPECT_FALSE(line.options.whole_pixels);
     EXPECT_FALSE(line.options.no_mouse);
     EXPECT_FALSE(line.options.script);
     EXPECT_FALSE(line.options.headless);
@@ -50,10 +51,10 @@ TEST(CommandLine, EveryLanguageByItsCode) {
 
 TEST(CommandLine, EveryOptionSeparateOrJoined) {
     const std::vector<std::vector<std::string_view>> spellings = {
-        {"--seed", "65535", "--speed", "0", "--scale", "3", "--fullscreen", "--no-mouse",
-         "--script", "-", "--headless", "--trace", "out.bin"},
-        {"--seed=65535", "--speed=0", "--scale=3", "--fullscreen", "--no-mouse", "--script=-",
-         "--headless", "--trace=out.bin"},
+        {"--seed", "65535", "--speed", "0", "--scale", "3", "--fullscreen", "--whole-pixels",
+         "--no-mouse", "--script", "-", "--headless", "--trace", "out.bin"},
+        {"--seed=65535", "--speed=0", "--scale=3", "--fullscreen", "--whole-pixels", "--no-mouse",
+         "--script=-", "--headless", "--trace=out.bin"},
     };
     for (const auto& arguments : spellings) {
         SCOPED_TRACE(arguments[0]);
@@ -63,6 +64,7 @@ TEST(CommandLine, EveryOptionSeparateOrJoined) {
         EXPECT_EQ(line.options.speed, 0);
         EXPECT_EQ(line.options.scale, 3);
         EXPECT_TRUE(line.options.fullscreen);
+        EXPECT_TRUE(line.options.whole_pixels);
         EXPECT_TRUE(line.options.no_mouse);
         EXPECT_EQ(line.options.script, "-");
         EXPECT_TRUE(line.options.headless);
@@ -83,8 +85,9 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parse({"--headless", "--help"}).action, CommandLineAction::ShowHelp);
     EXPECT_EQ(version_text(), "zepha 1.0.0\n");
     std::string usage = usage_text();
-    for (const char* option : {"--seed", "--speed", "--scale", "--fullscreen", "--no-mouse",
-                               "--script", "--headless", "--trace", "--help", "--version"}) {
+    for (const char* option :
+         {"--seed", "--speed", "--scale", "--fullscreen", "--whole-pixels", "--no-mouse",
+          "--script", "--headless", "--trace", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -110,6 +113,7 @@ TEST(CommandLine, FaultsGiveOneLineOfReason) {
         {{"--scale", "two"}, "bad value 'two' for --scale"},
         {{"--trace="}, "bad value '' for --trace"},
         {{"--fullscreen=yes"}, "'--fullscreen' takes no value"},
+        {{"--whole-pixels=1"}, "'--whole-pixels' takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
         {{"--lang", "de"}, "bad value 'de' for --lang (one of ja, en)"},
         {{"--lang=EN"}, "bad value 'EN' for --lang"},

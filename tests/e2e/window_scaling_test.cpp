@@ -1,0 +1,365 @@
+// The window on a 1366 x 768 screen, the size of most classroom laptops and projectors: full
+// screen with and without a window manager shows the picture where the scaling rule puts it,
+// a click lands on the button under the pointer, and a press made the moment the pointer
+// enters the window is never lost. The screen is read back from the X server.
+// Skipped, with the reason, where Xvfb, xdotool or (for its cases) openbox is missing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <ios>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::run_tool;
+using test_support::Screen;
+using test_support::ToolResult;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+
+// Colours as the program's palette shows them, each level of 0-15 times 17.
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kBlue = 0x0000AA;       // colour 1, which the program sets to (0, 0, 10)
+constexpr std::uint32_t kLightGrey = 0xBBBBBB;  // colour 7
+constexpr std::uint32_t kWhite = 0xFFFFFF;      // colour 15
+
+// Machine pixels of the confirmation screen and their colours: the main window's white face
+// left and right of the window "スタート", its blue title bar, and the face of the OK button
+// left of its label.
+struct MachineFact {
+    int x;
+    int y;
+    std::uint32_t colour;
+};
+constexpr MachineFact kConfirmationFacts[] = {
+    {20, 350, kWhite},
+    {600, 350, kWhite},
+    {40, 20, kBlue},
+    {95, 270, kLightGrey},
+};
+// Inside the OK button (90, 250)-(190, 280).
+constexpr int kOkX = 140;
+constexpr int kOkY = 265;
+
+// The form filled in for a run of real-time movement long enough to be running still when
+// the test ends; the script is then used up and the program waits at the confirmation bar.
+constexpr const char* kFormScript = "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100000000\\n\n";
+
+// Where the picture stands on the screen, in screen pixels.
+struct Place {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// The screen pixel at the centre of machine pixel (x, y) of a picture at `place`.
+std::pair<int, int> screen_point(const Place& place, int x, int y) {
+    return {place.x + (2 * x + 1) * place.width / (2 * 640),
+            place.y + (2 * y + 1) * place.height / (2 * 400)};
+}
+
+std::string hex(std::uint32_t colour) {
+    std::ostringstream text;
+    text << "0x" << std::hex << colour;
+    return text.str();
+}
+
+// The first fact about the picture at `place` that the screen does not show, or "".
+std::string picture_fault(const Screen& screen, const Place& place) {
+    if (screen.width != kScreenWidth || screen.height != kScreenHeight) {
+        return "the screen is " + std::to_string(screen.width) + "x" +
+               std::to_string(screen.height);
+    }
+    for (const MachineFact& fact : kConfirmationFacts) {
+        const auto [x, y] = screen_point(place, fact.x, fact.y);
+        if (screen.at(x, y) != fact.colour) {
+            return "machine pixel (" + std::to_string(fact.x) + ", " + std::to_string(fact.y) +
+                   ") at screen (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                   hex(screen.at(x, y)) + ", not " + hex(fact.colour);
+        }
+    }
+    // Black all round the picture ...
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                                y < place.y + place.height;
+            if (!inside && screen.at(x, y) != kBlack) {
+                return "screen (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ") outside the picture is " + hex(screen.at(x, y));
+            }
+        }
+    }
+    // ... and the backdrop's grey on each of its four edges, which are the margin of the page.
+    auto lit = [&](int x, int y) { return (screen.at(x, y) & 0x808080) != 0; };
+    const int right = place.x + place.width - 1;
+    const int bottom = place.y + place.height - 1;
+    bool left_lit = false, right_lit = false, top_lit = false, bottom_lit = false;
+    for (int y = place.y; y <= bottom; ++y) {
+        left_lit = left_lit || lit(place.x, y);
+        right_lit = right_lit || lit(right, y);
+    }
+    for (int x = place.x; x <= right; ++x) {
+        top_lit = top_lit || lit(x, place.y);
+        bottom_lit = bottom_lit || lit(x, bottom);
+    }
+    if (!left_lit || !right_lit || !top_lit || !bottom_lit) {
+        return "an edge of the picture shows no backdrop (left, right, top, bottom: " +
+               std::to_string(left_lit) + std::to_string(right_lit) + std::to_string(top_lit) +
+               std::to_string(bottom_lit) + ")";
+    }
+    return "";
+}
+
+int record_rows(const fs::path& record) {
+    std::ifstream in(record);
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        rows += !line.empty() && line[0] >= '0' && line[0] <= '9' ? 1 : 0;
+    }
+    return rows;
+}
+
+enum class WindowManager { None, Openbox };
+enum class WayIn { Option, F11 };
+
+class WindowScalingTest : public ::testing::Test {
+protected:
+    void start_display(WindowManager manager) {
+        xdotool_ = test_support::find_in_path("xdotool").value_or("");
+        if (!test_support::find_in_path("Xvfb") || xdotool_.empty()) {
+            GTEST_SKIP() << "Xvfb or xdotool is not installed, so no window can be tested here; "
+                            "tools/install-deps.sh installs both";
+        }
+        ASSERT_TRUE(fs::exists(ZEPHA_BINARY)) << "build the zepha target first: " << ZEPHA_BINARY;
+        directory_ =
+            fs::temp_directory_path() / ("window_scaling_test_" + std::to_string(::getpid()));
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        const std::string server = x_.start(
+            directory_, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight));
+        ASSERT_EQ(server, "");
+        if (manager == WindowManager::Openbox) {
+            const std::string why = x_.start_window_manager();
+            if (!why.empty()) {
+                GTEST_SKIP() << why << "; tools/install-deps.sh installs openbox";
+            }
+        }
+        // The pointer starts in the corner, where no window of 640 x 400 opened by the rule
+        // reaches, so that a test's own move brings it into the window.
+        xdotool({"mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)});
+    }
+
+    void TearDown() override {
+        test_support::stop(zepha_);
+        if (!directory_.empty() && !HasFailure()) {
+            fs::remove_all(directory_);
+        }
+    }
+
+    ToolResult xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), xdotool_);
+        ToolResult result = run_tool(arguments, {x_.display()});
+        EXPECT_EQ(result.status, 0) << "xdotool " << arguments[1] << " failed: " << result.output;
+        return result;
+    }
+
+    // The program at the confirmation bar, the window named by its id.
+    std::string start_at_confirmation_bar(const std::vector<std::string>& options) {
+        std::ofstream(directory_ / "form.txt") << kFormScript;
+        std::vector<std::string> arguments = {
+            ZEPHA_BINARY,      "--seed",   "5",
+            "--speed",         "0",        "--record",
+            record().string(), "--script", (directory_ / "form.txt").string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        errors_ = directory_ / "zepha.err";
+        const int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        zepha_ = test_support::spawn(arguments,
+                                     {{x_.display(), "SDL_AUDIODRIVER=dummy"}, -1, errors, {}});
+        ::close(errors);
+        EXPECT_GT(zepha_, 0) << "zepha did not start";
+        ToolResult search = xdotool({"search", "--sync", "--name", "^Zepha( |$)"});
+        return search.output.substr(0, search.output.find('\n'));
+    }
+
+    // Waits until the picture stands at `place`; "" then, otherwise the last fault seen.
+    std::string wait_for_picture(const Place& place) {
+        std::string fault = "the screen could not be read";
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            if (auto screen = x_.screen()) {
+                fault = picture_fault(*screen, place);
+                if (fault.empty()) {
+                    return fault;
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return fault;
+    }
+
+    // True once the run has started: its first collisions are in the record.
+    bool run_started() {
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            if (record_rows(record()) > 0) {
+                return true;
+            }
+            if (test_support::wait_for_exit(zepha_, 0ms)) {
+                zepha_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    fs::path record() const { return directory_ / "record.csv"; }
+
+    std::string errors() const {
+        std::ifstream in(errors_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    test_support::XDisplay x_;
+    std::string xdotool_;
+    fs::path directory_;
+    fs::path errors_;
+    pid_t zepha_ = -1;
+};
+
+struct FullScreenCase {
+    const char* name;
+    WindowManager manager;
+    WayIn way_in;
+    bool whole_pixels_option;
+    bool press_f6;  // whole pixels on, after full screen
+    Place expected;
+};
+
+void PrintTo(const FullScreenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// 1229 x 768 is the picture enlarged twice and reduced to the screen's height, centred; with
+// whole pixels only, the single scale, centred.
+constexpr Place kSharpFit{68, 0, 1229, 768};
+constexpr Place kWholeScale{363, 184, 640, 400};
+
+class FullScreen : public WindowScalingTest,
+                   public ::testing::WithParamInterface<FullScreenCase> {};
+
+TEST_P(FullScreen, ShowsThePictureByTheRuleAndAClickChoosesTheButtonUnderIt) {
+    const FullScreenCase& c = GetParam();
+    start_display(c.manager);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    std::vector<std::string> options;
+    if (c.way_in == WayIn::Option) {
+        options.push_back("--fullscreen");
+    }
+    if (c.whole_pixels_option) {
+        options.push_back("--whole-pixels");
+    }
+    const std::string id = start_at_confirmation_bar(options);
+    ASSERT_FALSE(id.empty()) << errors();
+    if (c.way_in == WayIn::F11) {
+        xdotool({"windowfocus", "--sync", id, "key", "F11"});
+    }
+    if (c.press_f6) {
+        xdotool({"windowfocus", "--sync", id, "key", "F6"});
+    }
+    const std::string fault = wait_for_picture(c.expected);
+    ASSERT_EQ(fault, "") << "zepha said: " << errors();
+
+    ASSERT_EQ(record_rows(record()), 0) << "the run started before any choice";
+    const auto [x, y] = screen_point(c.expected, kOkX, kOkY);
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(run_started()) << "a click on OK at screen (" << x << ", " << y
+                               << ") did not start the run; zepha said: " << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FullScreen,
+    ::testing::Values(
+        FullScreenCase{"BareByOption", WindowManager::None, WayIn::Option, false, false, kSharpFit},
+        FullScreenCase{"BareByF11", WindowManager::None, WayIn::F11, false, false, kSharpFit},
+        FullScreenCase{"BareWholePixelsByF6", WindowManager::None, WayIn::Option, false, true,
+                       kWholeScale},
+        FullScreenCase{"ManagedByOption", WindowManager::Openbox, WayIn::Option, false, false,
+                       kSharpFit},
+        FullScreenCase{"ManagedByF11WholePixels", WindowManager::Openbox, WayIn::F11, true, false,
+                       kWholeScale}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class FirstClick : public WindowScalingTest, public ::testing::WithParamInterface<WindowManager> {};
+
+// The pointer comes into the window and presses at once, in one go: the press and its
+// release reach the window together, between two of the program's mouse queries.
+TEST_P(FirstClick, APressTheMomentThePointerEntersChooses) {
+    start_display(GetParam());
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string id = start_at_confirmation_bar({"--scale", "1"});
+    ASSERT_FALSE(id.empty()) << errors();
+    // The window is 640 x 400: the picture at its own size, the bar drawn once the OK
+    // button's face shows. Where the window is, the screen tells.
+    std::optional<Place> place;
+    std::string fault = "no picture found";
+    const auto deadline = Clock::now() + test_support::kToolTimeout;
+    while (!place && Clock::now() < deadline) {
+        if (auto screen = x_.screen()) {
+            // The backdrop's first pixels (0, 0)-(3, 1): grey, grey, black, black over black,
+            // black, grey, grey.
+            for (int y = 0; !place && y + 400 <= screen->height; ++y) {
+                for (int x = 0; !place && x + 640 <= screen->width; ++x) {
+                    const std::uint32_t g = kLightGrey, b = kBlack;
+                    if (screen->at(x, y) == g && screen->at(x + 1, y) == g &&
+                        screen->at(x + 2, y) == b && screen->at(x + 3, y) == b &&
+                        screen->at(x, y + 1) == b && screen->at(x + 1, y + 1) == b &&
+                        screen->at(x + 2, y + 1) == g && screen->at(x + 3, y + 1) == g) {
+                        const Place found{x, y, 640, 400};
+                        bool all = true;
+                        for (const MachineFact& fact : kConfirmationFacts) {
+                            const auto [sx, sy] = screen_point(found, fact.x, fact.y);
+                            all = all && screen->at(sx, sy) == fact.colour;
+                        }
+                        if (all) {
+                            place = found;
+                        }
+                    }
+                }
+            }
+        }
+        if (!place) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    ASSERT_TRUE(place) << fault << "; zepha said: " << errors();
+    ASSERT_EQ(record_rows(record()), 0) << "the run started before any choice";
+    xdotool(
+        {"mousemove", "--window", id, std::to_string(kOkX), std::to_string(kOkY), "click", "1"});
+    EXPECT_TRUE(run_started()) << "the first press on OK was lost; zepha said: " << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FirstClick,
+                         ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         [](const auto& info) {
+                             return std::string(info.param == WindowManager::None ? "Bare"
+                                                                                  : "Managed");
+                         });
+
+}  // namespace
