@@ -1,6 +1,9 @@
-// The page's side of the web host, bundled ahead of the compiled program: it queues the keys and
-// the pointer for the machine, shows the frames it is given, sounds the bell and offers a new
-// start once the program has ended. The host takes the queue only inside the machine's waits.
+// The page's side of the web host, bundled ahead of the compiled program: it loads the program
+// with a visible progress line and a message in words for each failure, queues the keys (typed
+// or tapped on the on-screen keys) and the pointer for the machine, shows the frames it is given
+// as large as the window allows, reads the text plane out to screen readers, sounds the bell and
+// offers a new start once the program has ended. The host takes the queue only inside the
+// machine's waits. Every word the page shows comes from window.zephaWords (index.html).
 Module.zephaPage = (function () {
     const kWidth = 640;
     const kHeight = 400;
@@ -11,36 +14,61 @@ Module.zephaPage = (function () {
     // (hosts/common/bell.h), the same as the window's.
     const kBellLevel = 0.08;
     const kMostTonesKept = 16;
+    // The host's picture rules (hosts/common/scaling.h): 0 sharp fit, 1 whole pixels only.
+    const kRuleSharp = 0;
+    const kRuleWholeOnly = 1;
 
     // The machine's codes for keys that are not printable characters; printable ASCII keys give
-    // their own code, so Enter is 28 as on the window host.
+    // their own code, so Enter is 28 as on the window host. Tab is not among them: it belongs to
+    // the page, to move between the canvas and the page's own controls.
     const kSpecialKeys = new Map([
         ["Enter", 0x1c],
         ["Escape", 0x1b],
         ["Backspace", 0x08],
-        ["Tab", 0x09],
         ["ArrowUp", 0x0b],
         ["ArrowDown", 0x0a],
         ["ArrowLeft", 0x08],
         ["ArrowRight", 0x0c],
     ]);
 
+    const words = window.zephaWords;
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d", { alpha: false });
-    const image = context.createImageData(kWidth, kHeight);
+    // The machine's frame at its own size; the canvas shows it scaled from here.
+    const frame = document.createElement("canvas");
+    frame.width = kWidth;
+    frame.height = kHeight;
+    const frameContext = frame.getContext("2d", { alpha: false });
+    const image = frameContext.createImageData(kWidth, kHeight);
+    // The frame at the next whole scale, for a sharp fit that reduces it smoothly from there.
+    const enlarged = document.createElement("canvas");
+    const enlargedContext = enlarged.getContext("2d", { alpha: false });
+
+    const stage = document.getElementById("stage");
+    const play = document.getElementById("play");
+    const loading = document.getElementById("loading");
     const seedLine = document.getElementById("seed");
     const offer = document.getElementById("offer");
     const offerText = document.getElementById("offer-text");
     const startButton = document.getElementById("start-again");
-    const below = document.getElementById("below");
+    const keys = document.getElementById("keys");
+    const keysSwitch = document.getElementById("keys-switch");
+    const fullScreenButton = document.getElementById("full-screen");
+    const wholePixels = document.getElementById("whole-pixels");
+    const live = document.getElementById("live");
 
     const queue = [];
     let wake = null;
     let audio = null;
     let startAsked = false;
+    let heldButton = null;  // the machine's button a pointer holds down, 0 left or 1 right
+    let pointerShown = false;
+    let framePainted = true;  // false while a frame waits for a visible tab
 
     // What the page knows of the program, for the reader and for the browser test.
     const state = {
+        loaded: false,
+        failed: null,
         running: false,
         ended: false,
         status: null,
@@ -52,7 +80,110 @@ Module.zephaPage = (function () {
         bells: 0,
         tones: [],  // the start, on the audio clock, of the latest bells sounded
         queued: () => queue.length,
+        // Where the picture is, in device pixels inside the stage, as the host's rule placed it.
+        place: null,
+        textUpdates: 0,
     };
+
+    function fail(text) {
+        state.failed = text;
+        state.running = false;
+        window.zephaFail(text);
+    }
+
+    function remembered(name) {
+        try {
+            return window.localStorage.getItem("zepha." + name);
+        } catch {
+            return null;
+        }
+    }
+
+    function remember(name, value) {
+        try {
+            window.localStorage.setItem("zepha." + name, value);
+        } catch {
+            // a page without storage simply forgets
+        }
+    }
+
+    // ---- Loading ---------------------------------------------------------------------------
+
+    // Reads the response's body, showing how much has come.
+    async function readWithProgress(response) {
+        const total = Number(response.headers.get("content-length")) || 0;
+        if (response.body === null || typeof response.body.getReader !== "function") {
+            return response.arrayBuffer();
+        }
+        const reader = response.body.getReader();
+        const parts = [];
+        let done = 0;
+        for (;;) {
+            const { done: finished, value } = await reader.read();
+            if (finished) {
+                break;
+            }
+            parts.push(value);
+            done += value.length;
+            loading.textContent = words.loadingBytes(done, total);
+        }
+        const bytes = new Uint8Array(done);
+        let at = 0;
+        for (const part of parts) {
+            bytes.set(part, at);
+            at += part.length;
+        }
+        return bytes;
+    }
+
+    // The program's instance, fetched and compiled by the page itself so that each way this
+    // can fail gets its own message.
+    async function instantiate(imports, receive) {
+        const name = "zepha.wasm";
+        let response;
+        let bytes;
+        try {
+            response = await fetch(name, { credentials: "same-origin" });
+        } catch {
+            fail(words.unreachable(name));
+            return;
+        }
+        if (!response.ok) {
+            fail(words.missingFile(name, response.status));
+            return;
+        }
+        try {
+            bytes = await readWithProgress(response);
+        } catch {
+            fail(words.unreachable(name));
+            return;
+        }
+        let result;
+        try {
+            result = await WebAssembly.instantiate(bytes, imports);
+        } catch (error) {
+            fail(error instanceof WebAssembly.LinkError ? words.mismatched(name) : words.damaged(name));
+            return;
+        }
+        receive(result.instance, result.module);
+    }
+
+    Module.instantiateWasm = (imports, receive) => {
+        instantiate(imports, receive);
+        return {};
+    };
+    Module.onAbort = () => {
+        if (state.failed === null) {
+            fail(words.stopped);
+        }
+    };
+    Module.onRuntimeInitialized = () => {
+        state.loaded = true;
+        loading.hidden = true;
+        fit();
+    };
+
+    // ---- Input -----------------------------------------------------------------------------
 
     function push(event) {
         if (!state.running) {
@@ -72,6 +203,9 @@ Module.zephaPage = (function () {
 
     // Browsers let a page sound only after the user has done something on it.
     function startAudio() {
+        if (document.hidden) {
+            return;
+        }
         if (audio === null) {
             const AudioContext = window.AudioContext || window.webkitAudioContext;
             if (AudioContext === undefined) {
@@ -104,8 +238,20 @@ Module.zephaPage = (function () {
         return null;
     }
 
+    // Keys reach the program from the canvas, or from the page while nothing else has the
+    // focus; a key typed on one of the page's own controls stays with that control.
+    function forTheProgram(event) {
+        const target = event.target;
+        return target === canvas || target === document.body || target === document.documentElement;
+    }
+
     window.addEventListener("keydown", (event) => {
-        if (!state.running) {
+        if (event.key === "F11" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+            event.preventDefault();
+            toggleFullScreen();
+            return;
+        }
+        if (!state.running || !forTheProgram(event)) {
             return;
         }
         const code = keyCode(event);
@@ -116,6 +262,18 @@ Module.zephaPage = (function () {
         event.preventDefault();
         push([kEventKey, code]);
     });
+
+    // The on-screen keys send what the physical key sends. A tap on one leaves the keyboard
+    // focus where it was, so typed keys still go to the program afterwards.
+    for (const button of keys.querySelectorAll("button")) {
+        const code = button.dataset.key !== undefined ? kSpecialKeys.get(button.dataset.key) : Number(button.dataset.code);
+        button.addEventListener("pointerdown", (event) => event.preventDefault());
+        button.addEventListener("mousedown", (event) => event.preventDefault());
+        button.addEventListener("click", () => {
+            startAudio();
+            push([kEventKey, code]);
+        });
+    }
 
     function framePoint(event) {
         const box = canvas.getBoundingClientRect();
@@ -132,27 +290,43 @@ Module.zephaPage = (function () {
         return event.button === 2 ? 1 : null;
     }
 
+    function release(event) {
+        if (heldButton !== null) {
+            push([kEventButton, heldButton, 0, ...framePoint(event)]);
+            heldButton = null;
+        }
+    }
+
     canvas.addEventListener("pointerdown", (event) => {
         const button = pointerButton(event);
         if (!event.isPrimary || button === null) {
             return;
         }
         startAudio();
+        // The default action would take the focus; the canvas takes it itself, so that inside
+        // a frame the keys typed next come here and not to the surrounding page.
         event.preventDefault();
+        canvas.focus({ preventScroll: true });
         canvas.setPointerCapture(event.pointerId);
+        heldButton = button;
         push([kEventButton, button, 1, ...framePoint(event)]);
     });
     canvas.addEventListener("pointerup", (event) => {
-        const button = pointerButton(event);
-        if (!event.isPrimary || button === null) {
-            return;
+        if (event.isPrimary && pointerButton(event) === heldButton) {
+            event.preventDefault();
+            release(event);
         }
-        event.preventDefault();
-        push([kEventButton, button, 0, ...framePoint(event)]);
     });
+    // A pointer the browser takes away (a gesture, a dialog, a window switch) lets go of the
+    // button it held, so that the program does not stay paused.
     canvas.addEventListener("pointercancel", (event) => {
         if (event.isPrimary) {
-            push([kEventButton, 0, 0, ...framePoint(event)]);
+            release(event);
+        }
+    });
+    canvas.addEventListener("lostpointercapture", (event) => {
+        if (event.isPrimary) {
+            release(event);
         }
     });
     canvas.addEventListener("pointermove", (event) => {
@@ -162,21 +336,145 @@ Module.zephaPage = (function () {
     });
     canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
-    // The largest whole-number scale of device pixels that fits, so that every machine pixel is
-    // the same square block on the screen.
-    function fit() {
-        const ratio = window.devicePixelRatio || 1;
-        const width = document.documentElement.clientWidth - 16;
-        const height = window.innerHeight - below.offsetHeight - 24;
-        const scale = Math.max(
-            1,
-            Math.floor(Math.min((width * ratio) / kWidth, (height * ratio) / kHeight))
-        );
-        canvas.style.width = (kWidth * scale) / ratio + "px";
-        canvas.style.height = (kHeight * scale) / ratio + "px";
+    // The machine draws its own pointer; the browser's shows only while the machine's is
+    // hidden, so that there is always one and never two.
+    function showCursor() {
+        canvas.style.cursor = state.running && pointerShown ? "none" : "default";
     }
+
+    // ---- The picture -----------------------------------------------------------------------
+
+    function readPlace(width, height, rule) {
+        const at = Module["_zepha_place_picture"](width, height, rule) >> 2;
+        const numbers = HEAP32.subarray(at, at + 6);
+        return {
+            x: numbers[0],
+            y: numbers[1],
+            width: numbers[2],
+            height: numbers[3],
+            scale: numbers[4],
+            smooth: numbers[5] === 1,
+        };
+    }
+
+    function paint() {
+        const place = state.place;
+        if (place === null || place.width === 0) {
+            return;
+        }
+        if (place.smooth) {
+            enlargedContext.imageSmoothingEnabled = false;
+            enlargedContext.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+            context.imageSmoothingEnabled = true;
+            context.imageSmoothingQuality = "high";
+            context.drawImage(enlarged, 0, 0, place.width, place.height);
+        } else {
+            context.imageSmoothingEnabled = false;
+            context.drawImage(frame, 0, 0, place.width, place.height);
+        }
+        framePainted = true;
+    }
+
+    // Places the picture in the stage by the host's rule, counted in device pixels: the canvas
+    // holds exactly the device pixels it covers and starts on a whole device pixel, so that a
+    // whole scale stays whole on the screen at any device scale.
+    function fit() {
+        if (!state.loaded) {
+            return;
+        }
+        const ratio = window.devicePixelRatio || 1;
+        const box = stage.getBoundingClientRect();
+        const left = Math.round(box.left * ratio);
+        const top = Math.round(box.top * ratio);
+        const width = Math.max(0, Math.round(box.right * ratio) - left);
+        const height = Math.max(0, Math.round(box.bottom * ratio) - top);
+        const place = readPlace(width, height, wholePixels.checked ? kRuleWholeOnly : kRuleSharp);
+        place.ratio = ratio;
+        state.place = place;
+        if (canvas.width !== place.width || canvas.height !== place.height) {
+            canvas.width = place.width;
+            canvas.height = place.height;
+        }
+        if (place.smooth) {
+            enlarged.width = kWidth * place.scale;
+            enlarged.height = kHeight * place.scale;
+        } else {
+            enlarged.width = 0;
+            enlarged.height = 0;
+        }
+        canvas.style.left = (left + place.x) / ratio - box.left + "px";
+        canvas.style.top = (top + place.y) / ratio - box.top + "px";
+        canvas.style.width = place.width / ratio + "px";
+        canvas.style.height = place.height / ratio + "px";
+        paint();
+    }
+
     window.addEventListener("resize", fit);
-    fit();
+    new ResizeObserver(fit).observe(stage);
+    // A new device scale (a window moved to another screen, the browser's zoom) changes the
+    // device pixels of the same space.
+    function watchDeviceScale() {
+        const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+        query.addEventListener("change", () => {
+            fit();
+            watchDeviceScale();
+        }, { once: true });
+    }
+    watchDeviceScale();
+
+    wholePixels.checked = remembered("wholePixels") === "1";
+    wholePixels.addEventListener("change", () => {
+        remember("wholePixels", wholePixels.checked ? "1" : "0");
+        fit();
+    });
+
+    // ---- The page's controls ---------------------------------------------------------------
+
+    // After a click with the mouse or a finger the keyboard goes back to the program; a
+    // control worked from the keyboard keeps the focus, so Tab goes on from there.
+    function backToProgram(event) {
+        if (event.detail > 0 && state.running) {
+            canvas.focus({ preventScroll: true });
+        }
+    }
+
+    function showKeys(shown) {
+        keys.hidden = !shown;
+        keysSwitch.setAttribute("aria-pressed", shown ? "true" : "false");
+    }
+    const touchDevice =
+        window.matchMedia("(pointer: coarse)").matches || "ontouchstart" in window;
+    const keysChoice = remembered("keys");
+    showKeys(keysChoice === null ? touchDevice : keysChoice === "1");
+    keysSwitch.addEventListener("click", (event) => {
+        showKeys(keys.hidden);
+        remember("keys", keys.hidden ? "0" : "1");
+        backToProgram(event);
+    });
+
+    const fullScreenAvailable = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    if (!fullScreenAvailable) {
+        fullScreenButton.hidden = true;
+    }
+    function toggleFullScreen() {
+        const current = document.fullscreenElement || document.webkitFullscreenElement;
+        if (current) {
+            (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+            return;
+        }
+        if (!fullScreenAvailable) {
+            return;
+        }
+        const request = play.requestFullscreen || play.webkitRequestFullscreen;
+        const asked = request.call(play);
+        if (asked !== undefined) {
+            asked.catch(() => {});
+        }
+        if (state.running) {
+            canvas.focus({ preventScroll: true });
+        }
+    }
+    fullScreenButton.addEventListener("click", toggleFullScreen);
 
     startButton.addEventListener("click", () => {
         startAsked = true;
@@ -184,6 +482,43 @@ Module.zephaPage = (function () {
             wake();
         }
     });
+
+    // A hidden tab neither sounds nor paints; the browser slows its timers, and with them the
+    // program, to next to nothing. Coming back paints the latest frame.
+    document.addEventListener("visibilitychange", () => {
+        if (document.hidden) {
+            if (audio !== null && audio.state === "running") {
+                audio.suspend();
+            }
+            return;
+        }
+        if (audio !== null && audio.state === "suspended") {
+            audio.resume();
+        }
+        if (!framePainted) {
+            paint();
+        }
+    });
+
+    // ---- The text plane for screen readers -------------------------------------------------
+
+    const rows = [];
+    function showText(text) {
+        const lines = text.split("\n").slice(0, 25);
+        while (rows.length < lines.length) {
+            const row = document.createElement("div");
+            live.append(row);
+            rows.push(row);
+        }
+        // Only the rows that changed are touched, so a reader announces what is new.
+        lines.forEach((line, index) => {
+            const spoken = line.replace(/[\s\u3000]+/g, " ").trim();
+            if (rows[index].textContent !== spoken) {
+                rows[index].textContent = spoken;
+            }
+        });
+        state.textUpdates += 1;
+    }
 
     function addressWithSeed(seed) {
         const address = new URL(window.location.href);
@@ -242,8 +577,18 @@ Module.zephaPage = (function () {
 
         present(rgba) {
             image.data.set(rgba);
-            context.putImageData(image, 0, 0);
+            frameContext.putImageData(image, 0, 0);
             state.presents += 1;
+            framePainted = false;
+            if (!document.hidden) {
+                paint();
+            }
+        },
+
+        // The frame's own pixels (640 x 400, RGB), as the program drew them, whatever the
+        // canvas's scale: [r, g, b] of pixel (x, y).
+        framePixel(x, y) {
+            return Array.from(frameContext.getImageData(x, y, 1, 1).data.slice(0, 3));
         },
 
         // The audio clock in seconds, or -1 while the page may not sound.
@@ -276,9 +621,11 @@ Module.zephaPage = (function () {
             }
         },
 
-        started(mouseInstalled) {
+        started() {
             queue.length = 0;
             startAsked = false;
+            heldButton = null;
+            pointerShown = false;
             state.running = true;
             state.ended = false;
             state.status = null;
@@ -286,20 +633,31 @@ Module.zephaPage = (function () {
             state.starts += 1;
             offer.hidden = true;
             seedLine.textContent = "";
-            // The machine draws its own pointer; a second one from the browser would lie about
-            // where the program thinks the mouse is.
-            canvas.style.cursor = mouseInstalled ? "none" : "default";
+            showCursor();
+            // Inside another site's page the keyboard stays where the reader left it until the
+            // canvas is clicked; a page of its own gives it to the program at once.
+            if (window.top === window && document.activeElement !== canvas) {
+                canvas.focus({ preventScroll: true });
+            }
         },
+
+        showPointer(shown) {
+            pointerShown = Boolean(shown);
+            showCursor();
+        },
+
+        showText: showText,
 
         ended(status) {
             queue.length = 0;
+            heldButton = null;
             state.running = false;
             state.ended = true;
             state.status = status;
-            canvas.style.cursor = "default";
-            offerText.textContent = "The program has ended (exit status " + status + ").";
+            showCursor();
+            offerText.textContent = status === 1 ? words.ended : words.endedBadly;
             offer.hidden = false;
-            startButton.focus();
+            startButton.focus({ preventScroll: true });
         },
 
         newStartAsked() {
@@ -312,13 +670,13 @@ Module.zephaPage = (function () {
             state.seed = seed;
             seedLine.textContent = "";
             if (fromClock) {
-                seedLine.append("Seed " + seed + ", from the clock. ");
+                seedLine.append(words.seedFromClock(seed));
                 const again = document.createElement("a");
                 again.href = addressWithSeed(seed);
-                again.textContent = "This run again";
+                again.textContent = words.sameRunAgain;
                 seedLine.append(again);
             } else {
-                seedLine.append("Seed " + seed + ", from the address.");
+                seedLine.append(words.seedFromAddress(seed));
             }
         },
 
@@ -328,11 +686,15 @@ Module.zephaPage = (function () {
             return String.fromCharCode(...HEAPU8.subarray(text, text + 16));
         },
 
-        // `reason` is the command line's message, which names the program and its --help.
+        // `reason` is the command line's message, which names the program and its --help; the
+        // address's own words replace the option's.
         refuse(reason) {
             state.running = false;
             const message = reason.replace(/^zepha: /, "").replace(/ \(try '[^']*'\)$/, "");
-            offerText.textContent = "This address cannot start Zepha: " + message;
+            const bad = /^bad value '(.*)' for --([a-z-]+) \((.*)\)$/.exec(message);
+            offerText.textContent = bad
+                ? words.badAddressValue(bad[2], bad[1], bad[3])
+                : words.badAddress(message);
             startButton.hidden = true;
             offer.hidden = false;
         },
