@@ -13,7 +13,8 @@ Module.zephaPage = (function () {
     // The page's own loudness of the bell; its tone, length and schedule come from the host
     // (hosts/common/bell.h), the same as the window's.
     const kBellLevel = 0.08;
-    const kMostTonesKept = 16;
+    // How many of the latest tones and keys the page keeps for the browser test to look at.
+    const kMostKept = 16;
     // The host's picture rules (hosts/common/scaling.h): 0 sharp fit, 1 whole pixels only.
     const kRuleSharp = 0;
     const kRuleWholeOnly = 1;
@@ -80,9 +81,11 @@ Module.zephaPage = (function () {
         bells: 0,
         tones: [],  // the start, on the audio clock, of the latest bells sounded
         queued: () => queue.length,
+        audio: () => (audio === null ? "none" : audio.state),
         // Where the picture is, in device pixels inside the stage, as the host's rule placed it.
         place: null,
         textUpdates: 0,
+        keys: [],  // the codes of the latest keys queued, typed or tapped
     };
 
     function fail(text) {
@@ -188,6 +191,12 @@ Module.zephaPage = (function () {
     function push(event) {
         if (!state.running) {
             return;
+        }
+        if (event[0] === kEventKey) {
+            state.keys.push(event[1]);
+            if (state.keys.length > kMostKept) {
+                state.keys.shift();
+            }
         }
         // The machine sees only where the pointer is, so moves in a row merge into the last.
         const last = queue[queue.length - 1];
@@ -383,11 +392,13 @@ Module.zephaPage = (function () {
             return;
         }
         const ratio = window.devicePixelRatio || 1;
+        // The whole device pixels inside the stage: a stage edge inside a device pixel gives
+        // up that pixel, so that the picture never reaches past the window.
         const box = stage.getBoundingClientRect();
-        const left = Math.round(box.left * ratio);
-        const top = Math.round(box.top * ratio);
-        const width = Math.max(0, Math.round(box.right * ratio) - left);
-        const height = Math.max(0, Math.round(box.bottom * ratio) - top);
+        const left = Math.ceil(box.left * ratio);
+        const top = Math.ceil(box.top * ratio);
+        const width = Math.max(0, Math.floor(box.right * ratio) - left);
+        const height = Math.max(0, Math.floor(box.bottom * ratio) - top);
         const place = readPlace(width, height, wholePixels.checked ? kRuleWholeOnly : kRuleSharp);
         place.ratio = ratio;
         state.place = place;
@@ -402,10 +413,19 @@ Module.zephaPage = (function () {
             enlarged.width = 0;
             enlarged.height = 0;
         }
-        canvas.style.left = (left + place.x) / ratio - box.left + "px";
-        canvas.style.top = (top + place.y) / ratio - box.top + "px";
-        canvas.style.width = place.width / ratio + "px";
-        canvas.style.height = place.height / ratio + "px";
+        // Layout counts in fractions of a CSS pixel (a 64th in Chromium), too coarse for most
+        // device scales: 1081 device pixels at 2.625 would be laid out as 1080.97 and lose a
+        // column. So the canvas is laid out one CSS pixel per device pixel, at the whole-pixel
+        // origin of the page (or of the full-screen element), and a transform, which is not
+        // rounded, brings it to its device size and place.
+        canvas.style.width = place.width + "px";
+        canvas.style.height = place.height + "px";
+        canvas.style.setProperty("--ratio", String(ratio));
+        canvas.style.transform = "none";
+        const origin = canvas.getBoundingClientRect();
+        const x = (left + place.x) / ratio - origin.left;
+        const y = (top + place.y) / ratio - origin.top;
+        canvas.style.transform = `translate(${x}px, ${y}px) scale(${1 / ratio})`;
         paint();
     }
 
@@ -590,6 +610,9 @@ Module.zephaPage = (function () {
         framePixel(x, y) {
             return Array.from(frameContext.getImageData(x, y, 1, 1).data.slice(0, 3));
         },
+        frameImage() {
+            return frameContext.getImageData(0, 0, kWidth, kHeight);
+        },
 
         // The audio clock in seconds, or -1 while the page may not sound.
         audioTime() {
@@ -616,7 +639,7 @@ Module.zephaPage = (function () {
             tone.start(start);
             tone.stop(start + lengthSeconds);
             state.tones.push(start);
-            if (state.tones.length > kMostTonesKept) {
+            if (state.tones.length > kMostKept) {
                 state.tones.shift();
             }
         },
