@@ -374,8 +374,10 @@ Module.zephaPage = (function () {
         if (place.smooth) {
             enlargedContext.imageSmoothingEnabled = false;
             enlargedContext.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+            // Bilinear (with mipmaps below half size): a reduction by less than a whole step
+            // needs no wider filter, and a wider one rings at the picture's hard edges.
             context.imageSmoothingEnabled = true;
-            context.imageSmoothingQuality = "high";
+            context.imageSmoothingQuality = "medium";
             context.drawImage(enlarged, 0, 0, place.width, place.height);
         } else {
             context.imageSmoothingEnabled = false;

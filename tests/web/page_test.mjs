@@ -517,7 +517,7 @@ async function screenAgainstCanvas(page) {
 
 // The canvas against the program's frame: at a whole scale every device pixel is its machine
 // pixel's colour exactly; reduced, every device pixel lies within the colours of the machine
-// pixels under it, so no seam or fringe brings a colour from elsewhere.
+// pixels about it, so no shifted, stretched or fringed picture passes.
 async function canvasAgainstFrame(page) {
     return page.evaluate(() => {
         const { place } = window.Module.zephaPage.state;
@@ -536,10 +536,12 @@ async function canvasAgainstFrame(page) {
                     const from = (Math.floor(y / place.scale) * 640 + Math.floor(x / place.scale)) * 4;
                     ok = drawn[at] === frame[from] && drawn[at + 1] === frame[from + 1] && drawn[at + 2] === frame[from + 2];
                 } else {
-                    const left = Math.max(0, Math.floor(x / across - 0.5));
-                    const right = Math.min(639, Math.floor((x + 1) / across + 0.5));
-                    const top = Math.max(0, Math.floor(y / down - 0.5));
-                    const bottom = Math.min(399, Math.floor((y + 1) / down + 0.5));
+                    // The machine pixels under the device pixel and one more on each side, as
+                    // far as a filter reducing by up to half reaches.
+                    const left = Math.max(0, Math.floor(x / across) - 1);
+                    const right = Math.min(639, Math.floor((x + 1) / across) + 1);
+                    const top = Math.max(0, Math.floor(y / down) - 1);
+                    const bottom = Math.min(399, Math.floor((y + 1) / down) + 1);
                     for (let c = 0; c < 3 && ok; ++c) {
                         let low = 255;
                         let high = 0;
@@ -563,22 +565,24 @@ async function canvasAgainstFrame(page) {
     });
 }
 
-// Runs `check` until the frame stays the same all through it (the text cursor blinks), from a
-// moment the screen already shows the latest frame.
+// Runs `check` on one frame: the page paints no new one (the text cursor blinks) until it is
+// done, and the screen shows the latest one before it starts.
 async function onOneFrame(page, check) {
-    for (let attempt = 0; ; ++attempt) {
-        const before = await page.evaluate(async () => {
-            const presents = window.Module.zephaPage.state.presents;
-            for (let turn = 0; turn < 3; ++turn) {
-                await new Promise((resolve) => requestAnimationFrame(resolve));
-            }
-            return presents;
-        });
-        const result = await check();
-        const after = await page.evaluate(() => window.Module.zephaPage.state.presents);
-        if (before === after || attempt === 5) {
-            return result;
+    await page.evaluate(async () => {
+        const shown = window.Module.zephaPage;
+        shown.heldPresent = shown.present;
+        shown.present = () => {};
+        for (let turn = 0; turn < 3; ++turn) {
+            await new Promise((resolve) => requestAnimationFrame(resolve));
         }
+    });
+    try {
+        return await check();
+    } finally {
+        await page.evaluate(() => {
+            const shown = window.Module.zephaPage;
+            shown.present = shown.heldPresent;
+        });
     }
 }
 
