@@ -255,7 +255,7 @@ Module.zephaPage = (function () {
     }
 
     window.addEventListener("keydown", (event) => {
-        if (event.key === "F11" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        if (event.key === "F11" && fullScreenAvailable && !event.ctrlKey && !event.altKey && !event.metaKey) {
             event.preventDefault();
             toggleFullScreen();
             return;
