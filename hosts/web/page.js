@@ -1,6 +1,9 @@
-// The page's side of the web host, bundled ahead of the compiled program: it queues the keys and
-// the pointer for the machine, shows the frames it is given, sounds the bell and offers a new
-// start once the program has ended. The host takes the queue only inside the machine's waits.
+// The page's side of the web host, bundled ahead of the compiled program: it loads the program
+// with a visible progress line and a message in words for each failure, queues the keys (typed
+// or tapped on the on-screen keys) and the pointer for the machine, shows the frames it is given
+// as large as the window allows, reads the text plane out to screen readers, sounds the bell and
+// offers a new start once the program has ended. The host takes the queue only inside the
+// machine's waits. Every word the page shows comes from window.zephaWords (index.html).
 Module.zephaPage = (function () {
     const kWidth = 640;
     const kHeight = 400;
@@ -10,95 +13,63 @@ Module.zephaPage = (function () {
     // The page's own loudness of the bell; its tone, length and schedule come from the host
     // (hosts/common/bell.h), the same as the window's.
     const kBellLevel = 0.08;
-    const kMostTonesKept = 16;
+    // How many of the latest tones and keys the page keeps for the browser test to look at.
+    const kMostKept = 16;
+    // The host's picture rules (hosts/common/scaling.h): 0 sharp fit, 1 whole pixels only.
+    const kRuleSharp = 0;
+    const kRuleWholeOnly = 1;
 
     // The machine's codes for keys that are not printable characters; printable ASCII keys give
-    // their own code, so Enter is 28 as on the window host.
+    // their own code, so Enter is 28 as on the window host. Tab is not among them: it belongs to
+    // the page, to move between the canvas and the page's own controls.
     const kSpecialKeys = new Map([
         ["Enter", 0x1c],
         ["Escape", 0x1b],
         ["Backspace", 0x08],
-        ["Tab", 0x09],
         ["ArrowUp", 0x0b],
         ["ArrowDown", 0x0a],
         ["ArrowLeft", 0x08],
         ["ArrowRight", 0x0c],
     ]);
 
+    const words = window.zephaWords;
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d", { alpha: false });
-    const image = context.createImageData(kWidth, kHeight);
+    // The machine's frame at its own size; the canvas shows it scaled from here.
+    const frame = document.createElement("canvas");
+    frame.width = kWidth;
+    frame.height = kHeight;
+    const frameContext = frame.getContext("2d", { alpha: false });
+    const image = frameContext.createImageData(kWidth, kHeight);
+    // The frame at the next whole scale, for a sharp fit that reduces it smoothly from there.
+    const enlarged = document.createElement("canvas");
+    const enlargedContext = enlarged.getContext("2d", { alpha: false });
+
+    const stage = document.getElementById("stage");
+    const play = document.getElementById("play");
+    const loading = document.getElementById("loading");
     const seedLine = document.getElementById("seed");
     const offer = document.getElementById("offer");
     const offerText = document.getElementById("offer-text");
     const startButton = document.getElementById("start-again");
-    const below = document.getElementById("below");
-    const languageSwitch = document.getElementById("language");
-
-    // The language of the program and of the page: the address's (?lang=), else the browser's
-    // first choice, Japanese when that is Japanese and English otherwise. A code the program does
-    // not know is refused by its command line, in English.
-    const address = new URLSearchParams(window.location.search);
-    const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "";
-    const language = address.has("lang")
-        ? address.get("lang")
-        : /^ja(-|$)/i.test(preferred)
-          ? "ja"
-          : "en";
-    const kPageTexts = {
-        en: {
-            startAgain: "Start again",
-            ended: (status) => "The program has ended (exit status " + status + ").",
-            seedFromClock: (seed) => "Seed " + seed + ", from the clock. ",
-            thisRunAgain: "This run again",
-            seedFromAddress: (seed) => "Seed " + seed + ", from the address.",
-            refused: (reason) => "This address cannot start Zepha: " + reason,
-            other: "ja",
-            otherName: "日本語",
-        },
-        ja: {
-            title: "Zepha: ブラウン運動シミュレータ",
-            screen: "Zepha の画面",
-            help:
-                "値を一つずつ入力して <kbd>Enter</kbd>。確認は <kbd>Y</kbd> <kbd>N</kbd> <kbd>X</kbd>。" +
-                "実行中は <kbd>Space</kbd> でページ切り替え、<kbd>D</kbd> でデータ表示、" +
-                "マウスのボタンを押している間は一時停止。終わったら <kbd>G</kbd> <kbd>R</kbd> " +
-                "<kbd>X</kbd>、またはボタンをクリック。<code>?seed=N</code> で同じ実行をもう一度、" +
-                "<code>?speed=N</code> で毎秒の衝突回数（0: 制限なし）。",
-            source: "ソース",
-            startAgain: "もう一度始める",
-            ended: (status) => "プログラムが終了しました（終了ステータス " + status + "）。",
-            seedFromClock: (seed) => "シード " + seed + "（時計から）。",
-            thisRunAgain: "この実行をもう一度",
-            seedFromAddress: (seed) => "シード " + seed + "（アドレスから）。",
-            refused: (reason) => "このアドレスでは Zepha を始められません: " + reason,
-            other: "en",
-            otherName: "English",
-        },
-    };
-    const says = kPageTexts[language === "ja" ? "ja" : "en"];
-    document.documentElement.lang = language === "ja" ? "ja" : "en";
-    if (says.title !== undefined) {
-        document.title = says.title;
-        canvas.setAttribute("aria-label", says.screen);
-        document.getElementById("help").innerHTML = says.help;
-        document.getElementById("source").textContent = says.source;
-    }
-    startButton.textContent = says.startAgain;
-    // The switch reloads the page in the other language, which starts the program afresh.
-    const otherAddress = new URL(window.location.href);
-    otherAddress.searchParams.set("lang", says.other);
-    languageSwitch.href = otherAddress.search;
-    languageSwitch.textContent = says.otherName;
-    languageSwitch.lang = says.other;
+    const keys = document.getElementById("keys");
+    const keysSwitch = document.getElementById("keys-switch");
+    const fullScreenButton = document.getElementById("full-screen");
+    const wholePixels = document.getElementById("whole-pixels");
+    const live = document.getElementById("live");
 
     const queue = [];
     let wake = null;
     let audio = null;
     let startAsked = false;
+    let heldButton = null;  // the machine's button a pointer holds down, 0 left or 1 right
+    let pointerShown = false;
+    let framePainted = true;  // false while a frame waits for a visible tab
 
     // What the page knows of the program, for the reader and for the browser test.
     const state = {
+        loaded: false,
+        failed: null,
         running: false,
         ended: false,
         status: null,
@@ -110,11 +81,122 @@ Module.zephaPage = (function () {
         bells: 0,
         tones: [],  // the start, on the audio clock, of the latest bells sounded
         queued: () => queue.length,
+        audio: () => (audio === null ? "none" : audio.state),
+        // Where the picture is, in device pixels inside the stage, as the host's rule placed it.
+        place: null,
+        textUpdates: 0,
+        keys: [],  // the codes of the latest keys queued, typed or tapped
     };
+
+    function fail(text) {
+        state.failed = text;
+        state.running = false;
+        window.zephaFail(text);
+    }
+
+    function remembered(name) {
+        try {
+            return window.localStorage.getItem("zepha." + name);
+        } catch {
+            return null;
+        }
+    }
+
+    function remember(name, value) {
+        try {
+            window.localStorage.setItem("zepha." + name, value);
+        } catch {
+            // a page without storage simply forgets
+        }
+    }
+
+    // ---- Loading ---------------------------------------------------------------------------
+
+    // Reads the response's body, showing how much has come.
+    async function readWithProgress(response) {
+        const total = Number(response.headers.get("content-length")) || 0;
+        if (response.body === null || typeof response.body.getReader !== "function") {
+            return response.arrayBuffer();
+        }
+        const reader = response.body.getReader();
+        const parts = [];
+        let done = 0;
+        for (;;) {
+            const { done: finished, value } = await reader.read();
+            if (finished) {
+                break;
+            }
+            parts.push(value);
+            done += value.length;
+            loading.textContent = words.loadingBytes(done, total);
+        }
+        const bytes = new Uint8Array(done);
+        let at = 0;
+        for (const part of parts) {
+            bytes.set(part, at);
+            at += part.length;
+        }
+        return bytes;
+    }
+
+    // The program's instance, fetched and compiled by the page itself so that each way this
+    // can fail gets its own message.
+    async function instantiate(imports, receive) {
+        const name = "zepha.wasm";
+        let response;
+        let bytes;
+        try {
+            response = await fetch(name, { credentials: "same-origin" });
+        } catch {
+            fail(words.unreachable(name));
+            return;
+        }
+        if (!response.ok) {
+            fail(words.missingFile(name, response.status));
+            return;
+        }
+        try {
+            bytes = await readWithProgress(response);
+        } catch {
+            fail(words.unreachable(name));
+            return;
+        }
+        let result;
+        try {
+            result = await WebAssembly.instantiate(bytes, imports);
+        } catch (error) {
+            fail(error instanceof WebAssembly.LinkError ? words.mismatched(name) : words.damaged(name));
+            return;
+        }
+        receive(result.instance, result.module);
+    }
+
+    Module.instantiateWasm = (imports, receive) => {
+        instantiate(imports, receive);
+        return {};
+    };
+    Module.onAbort = () => {
+        if (state.failed === null) {
+            fail(words.stopped);
+        }
+    };
+    Module.onRuntimeInitialized = () => {
+        state.loaded = true;
+        loading.hidden = true;
+        fit();
+    };
+
+    // ---- Input -----------------------------------------------------------------------------
 
     function push(event) {
         if (!state.running) {
             return;
+        }
+        if (event[0] === kEventKey) {
+            state.keys.push(event[1]);
+            if (state.keys.length > kMostKept) {
+                state.keys.shift();
+            }
         }
         // The machine sees only where the pointer is, so moves in a row merge into the last.
         const last = queue[queue.length - 1];
@@ -130,6 +212,9 @@ Module.zephaPage = (function () {
 
     // Browsers let a page sound only after the user has done something on it.
     function startAudio() {
+        if (document.hidden) {
+            return;
+        }
         if (audio === null) {
             const AudioContext = window.AudioContext || window.webkitAudioContext;
             if (AudioContext === undefined) {
@@ -162,8 +247,20 @@ Module.zephaPage = (function () {
         return null;
     }
 
+    // Keys reach the program from the canvas, or from the page while nothing else has the
+    // focus; a key typed on one of the page's own controls stays with that control.
+    function forTheProgram(event) {
+        const target = event.target;
+        return target === canvas || target === document.body || target === document.documentElement;
+    }
+
     window.addEventListener("keydown", (event) => {
-        if (!state.running) {
+        if (event.key === "F11" && fullScreenAvailable && !event.ctrlKey && !event.altKey && !event.metaKey) {
+            event.preventDefault();
+            toggleFullScreen();
+            return;
+        }
+        if (!state.running || !forTheProgram(event)) {
             return;
         }
         const code = keyCode(event);
@@ -174,6 +271,18 @@ Module.zephaPage = (function () {
         event.preventDefault();
         push([kEventKey, code]);
     });
+
+    // The on-screen keys send what the physical key sends. A tap on one leaves the keyboard
+    // focus where it was, so typed keys still go to the program afterwards.
+    for (const button of keys.querySelectorAll("button")) {
+        const code = button.dataset.key !== undefined ? kSpecialKeys.get(button.dataset.key) : Number(button.dataset.code);
+        button.addEventListener("pointerdown", (event) => event.preventDefault());
+        button.addEventListener("mousedown", (event) => event.preventDefault());
+        button.addEventListener("click", () => {
+            startAudio();
+            push([kEventKey, code]);
+        });
+    }
 
     function framePoint(event) {
         const box = canvas.getBoundingClientRect();
@@ -190,27 +299,43 @@ Module.zephaPage = (function () {
         return event.button === 2 ? 1 : null;
     }
 
+    function release(event) {
+        if (heldButton !== null) {
+            push([kEventButton, heldButton, 0, ...framePoint(event)]);
+            heldButton = null;
+        }
+    }
+
     canvas.addEventListener("pointerdown", (event) => {
         const button = pointerButton(event);
         if (!event.isPrimary || button === null) {
             return;
         }
         startAudio();
+        // The default action would take the focus; the canvas takes it itself, so that inside
+        // a frame the keys typed next come here and not to the surrounding page.
         event.preventDefault();
+        canvas.focus({ preventScroll: true });
         canvas.setPointerCapture(event.pointerId);
+        heldButton = button;
         push([kEventButton, button, 1, ...framePoint(event)]);
     });
     canvas.addEventListener("pointerup", (event) => {
-        const button = pointerButton(event);
-        if (!event.isPrimary || button === null) {
-            return;
+        if (event.isPrimary && pointerButton(event) === heldButton) {
+            event.preventDefault();
+            release(event);
         }
-        event.preventDefault();
-        push([kEventButton, button, 0, ...framePoint(event)]);
     });
+    // A pointer the browser takes away (a gesture, a dialog, a window switch) lets go of the
+    // button it held, so that the program does not stay paused.
     canvas.addEventListener("pointercancel", (event) => {
         if (event.isPrimary) {
-            push([kEventButton, 0, 0, ...framePoint(event)]);
+            release(event);
+        }
+    });
+    canvas.addEventListener("lostpointercapture", (event) => {
+        if (event.isPrimary) {
+            release(event);
         }
     });
     canvas.addEventListener("pointermove", (event) => {
@@ -220,21 +345,158 @@ Module.zephaPage = (function () {
     });
     canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
-    // The largest whole-number scale of device pixels that fits, so that every machine pixel is
-    // the same square block on the screen.
-    function fit() {
-        const ratio = window.devicePixelRatio || 1;
-        const width = document.documentElement.clientWidth - 16;
-        const height = window.innerHeight - below.offsetHeight - 24;
-        const scale = Math.max(
-            1,
-            Math.floor(Math.min((width * ratio) / kWidth, (height * ratio) / kHeight))
-        );
-        canvas.style.width = (kWidth * scale) / ratio + "px";
-        canvas.style.height = (kHeight * scale) / ratio + "px";
+    // The machine draws its own pointer; the browser's shows only while the machine's is
+    // hidden, so that there is always one and never two.
+    function showCursor() {
+        canvas.style.cursor = state.running && pointerShown ? "none" : "default";
     }
+
+    // ---- The picture -----------------------------------------------------------------------
+
+    function readPlace(width, height, rule) {
+        const at = Module["_zepha_place_picture"](width, height, rule) >> 2;
+        const numbers = HEAP32.subarray(at, at + 6);
+        return {
+            x: numbers[0],
+            y: numbers[1],
+            width: numbers[2],
+            height: numbers[3],
+            scale: numbers[4],
+            smooth: numbers[5] === 1,
+        };
+    }
+
+    function paint() {
+        const place = state.place;
+        if (place === null || place.width === 0) {
+            return;
+        }
+        if (place.smooth) {
+            enlargedContext.imageSmoothingEnabled = false;
+            enlargedContext.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+            // Bilinear (with mipmaps below half size): a reduction by less than a whole step
+            // needs no wider filter, and a wider one rings at the picture's hard edges.
+            context.imageSmoothingEnabled = true;
+            context.imageSmoothingQuality = "medium";
+            context.drawImage(enlarged, 0, 0, place.width, place.height);
+        } else {
+            context.imageSmoothingEnabled = false;
+            context.drawImage(frame, 0, 0, place.width, place.height);
+        }
+        framePainted = true;
+    }
+
+    // Places the picture in the stage by the host's rule, counted in device pixels: the canvas
+    // holds exactly the device pixels it covers and starts on a whole device pixel, so that a
+    // whole scale stays whole on the screen at any device scale.
+    function fit() {
+        if (!state.loaded) {
+            return;
+        }
+        const ratio = window.devicePixelRatio || 1;
+        // The whole device pixels inside the stage: a stage edge inside a device pixel gives
+        // up that pixel, so that the picture never reaches past the window.
+        const box = stage.getBoundingClientRect();
+        const left = Math.ceil(box.left * ratio);
+        const top = Math.ceil(box.top * ratio);
+        const width = Math.max(0, Math.floor(box.right * ratio) - left);
+        const height = Math.max(0, Math.floor(box.bottom * ratio) - top);
+        const place = readPlace(width, height, wholePixels.checked ? kRuleWholeOnly : kRuleSharp);
+        place.ratio = ratio;
+        state.place = place;
+        if (canvas.width !== place.width || canvas.height !== place.height) {
+            canvas.width = place.width;
+            canvas.height = place.height;
+        }
+        if (place.smooth) {
+            enlarged.width = kWidth * place.scale;
+            enlarged.height = kHeight * place.scale;
+        } else {
+            enlarged.width = 0;
+            enlarged.height = 0;
+        }
+        // Layout counts in fractions of a CSS pixel (a 64th in Chromium), too coarse for most
+        // device scales: 1081 device pixels at 2.625 would be laid out as 1080.97 and lose a
+        // column. So the canvas is laid out one CSS pixel per device pixel, at the whole-pixel
+        // origin of the page (or of the full-screen element), and a transform, which is not
+        // rounded, brings it to its device size and place.
+        canvas.style.width = place.width + "px";
+        canvas.style.height = place.height + "px";
+        canvas.style.setProperty("--ratio", String(ratio));
+        canvas.style.transform = "none";
+        const origin = canvas.getBoundingClientRect();
+        const x = (left + place.x) / ratio - origin.left;
+        const y = (top + place.y) / ratio - origin.top;
+        canvas.style.transform = `translate(${x}px, ${y}px) scale(${1 / ratio})`;
+        paint();
+    }
+
     window.addEventListener("resize", fit);
-    fit();
+    new ResizeObserver(fit).observe(stage);
+    // A new device scale (a window moved to another screen, the browser's zoom) changes the
+    // device pixels of the same space.
+    function watchDeviceScale() {
+        const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+        query.addEventListener("change", () => {
+            fit();
+            watchDeviceScale();
+        }, { once: true });
+    }
+    watchDeviceScale();
+
+    wholePixels.checked = remembered("wholePixels") === "1";
+    wholePixels.addEventListener("change", () => {
+        remember("wholePixels", wholePixels.checked ? "1" : "0");
+        fit();
+    });
+
+    // ---- The page's controls ---------------------------------------------------------------
+
+    // After a click with the mouse or a finger the keyboard goes back to the program; a
+    // control worked from the keyboard keeps the focus, so Tab goes on from there.
+    function backToProgram(event) {
+        if (event.detail > 0 && state.running) {
+            canvas.focus({ preventScroll: true });
+        }
+    }
+
+    function showKeys(shown) {
+        keys.hidden = !shown;
+        keysSwitch.setAttribute("aria-pressed", shown ? "true" : "false");
+    }
+    const touchDevice =
+        window.matchMedia("(pointer: coarse)").matches || "ontouchstart" in window;
+    const keysChoice = remembered("keys");
+    showKeys(keysChoice === null ? touchDevice : keysChoice === "1");
+    keysSwitch.addEventListener("click", (event) => {
+        showKeys(keys.hidden);
+        remember("keys", keys.hidden ? "0" : "1");
+        backToProgram(event);
+    });
+
+    const fullScreenAvailable = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    if (!fullScreenAvailable) {
+        fullScreenButton.hidden = true;
+    }
+    function toggleFullScreen() {
+        const current = document.fullscreenElement || document.webkitFullscreenElement;
+        if (current) {
+            (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+            return;
+        }
+        if (!fullScreenAvailable) {
+            return;
+        }
+        const request = play.requestFullscreen || play.webkitRequestFullscreen;
+        const asked = request.call(play);
+        if (asked !== undefined) {
+            asked.catch(() => {});
+        }
+        if (state.running) {
+            canvas.focus({ preventScroll: true });
+        }
+    }
+    fullScreenButton.addEventListener("click", toggleFullScreen);
 
     startButton.addEventListener("click", () => {
         startAsked = true;
@@ -242,6 +504,43 @@ Module.zephaPage = (function () {
             wake();
         }
     });
+
+    // A hidden tab neither sounds nor paints; the browser slows its timers, and with them the
+    // program, to next to nothing. Coming back paints the latest frame.
+    document.addEventListener("visibilitychange", () => {
+        if (document.hidden) {
+            if (audio !== null && audio.state === "running") {
+                audio.suspend();
+            }
+            return;
+        }
+        if (audio !== null && audio.state === "suspended") {
+            audio.resume();
+        }
+        if (!framePainted) {
+            paint();
+        }
+    });
+
+    // ---- The text plane for screen readers -------------------------------------------------
+
+    const rows = [];
+    function showText(text) {
+        const lines = text.split("\n").slice(0, 25);
+        while (rows.length < lines.length) {
+            const row = document.createElement("div");
+            live.append(row);
+            rows.push(row);
+        }
+        // Only the rows that changed are touched, so a reader announces what is new.
+        lines.forEach((line, index) => {
+            const spoken = line.replace(/[\s\u3000]+/g, " ").trim();
+            if (rows[index].textContent !== spoken) {
+                rows[index].textContent = spoken;
+            }
+        });
+        state.textUpdates += 1;
+    }
 
     function addressWithSeed(seed) {
         const address = new URL(window.location.href);
@@ -255,7 +554,7 @@ Module.zephaPage = (function () {
         // The address's options as the command line would give them.
         arguments() {
             const options = new URLSearchParams(window.location.search);
-            const result = ["--lang=" + language];
+            const result = ["--lang=" + window.zephaLanguage];
             if (options.has("seed")) {
                 result.push("--seed=" + options.get("seed"));
             }
@@ -300,8 +599,21 @@ Module.zephaPage = (function () {
 
         present(rgba) {
             image.data.set(rgba);
-            context.putImageData(image, 0, 0);
+            frameContext.putImageData(image, 0, 0);
             state.presents += 1;
+            framePainted = false;
+            if (!document.hidden) {
+                paint();
+            }
+        },
+
+        // The frame's own pixels (640 x 400, RGB), as the program drew them, whatever the
+        // canvas's scale: [r, g, b] of pixel (x, y).
+        framePixel(x, y) {
+            return Array.from(frameContext.getImageData(x, y, 1, 1).data.slice(0, 3));
+        },
+        frameImage() {
+            return frameContext.getImageData(0, 0, kWidth, kHeight);
         },
 
         // The audio clock in seconds, or -1 while the page may not sound.
@@ -329,14 +641,16 @@ Module.zephaPage = (function () {
             tone.start(start);
             tone.stop(start + lengthSeconds);
             state.tones.push(start);
-            if (state.tones.length > kMostTonesKept) {
+            if (state.tones.length > kMostKept) {
                 state.tones.shift();
             }
         },
 
-        started(mouseInstalled) {
+        started() {
             queue.length = 0;
             startAsked = false;
+            heldButton = null;
+            pointerShown = false;
             state.running = true;
             state.ended = false;
             state.status = null;
@@ -344,20 +658,31 @@ Module.zephaPage = (function () {
             state.starts += 1;
             offer.hidden = true;
             seedLine.textContent = "";
-            // The machine draws its own pointer; a second one from the browser would lie about
-            // where the program thinks the mouse is.
-            canvas.style.cursor = mouseInstalled ? "none" : "default";
+            showCursor();
+            // Inside another site's page the keyboard stays where the reader left it until the
+            // canvas is clicked; a page of its own gives it to the program at once.
+            if (window.top === window && document.activeElement !== canvas) {
+                canvas.focus({ preventScroll: true });
+            }
         },
+
+        showPointer(shown) {
+            pointerShown = Boolean(shown);
+            showCursor();
+        },
+
+        showText: showText,
 
         ended(status) {
             queue.length = 0;
+            heldButton = null;
             state.running = false;
             state.ended = true;
             state.status = status;
-            canvas.style.cursor = "default";
-            offerText.textContent = says.ended(status);
+            showCursor();
+            offerText.textContent = status === 1 ? words.ended : words.endedBadly;
             offer.hidden = false;
-            startButton.focus();
+            startButton.focus({ preventScroll: true });
         },
 
         newStartAsked() {
@@ -370,13 +695,13 @@ Module.zephaPage = (function () {
             state.seed = seed;
             seedLine.textContent = "";
             if (fromClock) {
-                seedLine.append(says.seedFromClock(seed));
+                seedLine.append(words.seedFromClock(seed));
                 const again = document.createElement("a");
                 again.href = addressWithSeed(seed);
-                again.textContent = says.thisRunAgain;
+                again.textContent = words.sameRunAgain;
                 seedLine.append(again);
             } else {
-                seedLine.append(says.seedFromAddress(seed));
+                seedLine.append(words.seedFromAddress(seed));
             }
         },
 
@@ -386,11 +711,15 @@ Module.zephaPage = (function () {
             return String.fromCharCode(...HEAPU8.subarray(text, text + 16));
         },
 
-        // `reason` is the command line's message, which names the program and its --help.
+        // `reason` is the command line's message, which names the program and its --help; the
+        // address's own words replace the option's.
         refuse(reason) {
             state.running = false;
             const message = reason.replace(/^zepha: /, "").replace(/ \(try '[^']*'\)$/, "");
-            offerText.textContent = says.refused(message);
+            const bad = /^bad value '(.*)' for --([a-z-]+) \((.*)\)$/.exec(message);
+            offerText.textContent = bad
+                ? words.badAddressValue(bad[2], bad[1], bad[3])
+                : words.badAddress(message);
             startButton.hidden = true;
             offer.hidden = false;
         },

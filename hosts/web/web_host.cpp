@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/text_plane_text.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_service.h"
@@ -30,6 +32,9 @@ EM_JS(void, zepha_page_ended, (int status), { Module.zephaPage.ended(status); })
 EM_JS(int, zepha_page_new_start_asked, (), { return Module.zephaPage.newStartAsked() ? 1 : 0; });
 EM_JS(void, zepha_page_seed, (int seed, int from_clock),
       { Module.zephaPage.showSeed(seed, from_clock); });
+EM_JS(void, zepha_page_pointer, (int shown), { Module.zephaPage.showPointer(shown); });
+EM_JS(void, zepha_page_text, (const char* utf8),
+      { Module.zephaPage.showText(UTF8ToString(utf8)); });
 
 namespace zepha::hosts {
 
@@ -43,6 +48,9 @@ using namespace std::chrono_literals;
 constexpr auto kTimeSlice = 12ms;
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
+// A screen reader reading every figure of a run as it changes would never finish a sentence;
+// while the program runs, the text goes to the page at most this often.
+constexpr auto kRunningTextInterval = 1s;
 
 // The kinds of input the page queues, with the fields that follow each.
 enum class PageEvent {
@@ -68,6 +76,9 @@ void WebHost::attach(pc98::Machine& machine) {
     wait_.restart(Clock::now());
     button_held_ = false;
     seed_reported_ = false;
+    text_revision_ = ~0ull;
+    text_shown_.clear();
+    pointer_reported_ = -1;
     zepha_page_started(machine.mouse().installed() ? 1 : 0);
     present(Clock::now());
 }
@@ -173,11 +184,35 @@ void WebHost::report_seed() {
     }
 }
 
+void WebHost::report_text(Clock::time_point now, bool waiting) {
+    const std::uint64_t revision = machine_->console().revision();
+    if (revision == text_revision_ || (!waiting && now - last_text_ < kRunningTextInterval)) {
+        return;
+    }
+    text_revision_ = revision;
+    last_text_ = now;
+    text_plane_utf8(machine_->console(), text_);
+    if (text_ != text_shown_) {
+        text_shown_ = text_;
+        zepha_page_text(text_shown_.c_str());
+    }
+}
+
+void WebHost::report_pointer() {
+    const int shown = machine_->mouse().pointer_visible() ? 1 : 0;
+    if (shown != pointer_reported_) {
+        pointer_reported_ = shown;
+        zepha_page_pointer(shown);
+    }
+}
+
 void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     const bool waiting = WaitPolicy::program_waits(kind, idle);
     auto now = Clock::now();
     const bool fed = feed_events(now);
     report_seed();
+    report_text(now, waiting);
+    report_pointer();
 
     if (!waiting) {
         if (wait_.present_now(current_view(now), now)) {
@@ -229,6 +264,7 @@ void WebHost::on_bell() {
 }
 
 int WebHost::on_program_end(int status) {
+    report_text(Clock::now(), true);
     zepha_page_ended(status);
     machine_ = nullptr;
     return status;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/bell.h"
@@ -44,6 +45,12 @@ private:
     // Sleeps until the page queues input or the deadline passes.
     void wait_for_input(Clock::time_point deadline);
     void report_seed();
+    // Hands the page the text plane as text for its screen-reader region: at once when the
+    // program waits for the user, at a calm rate while it runs.
+    void report_text(Clock::time_point now, bool waiting);
+    // Tells the page whether the machine shows its pointer, so that the browser shows its own
+    // whenever the machine's is hidden and never both at once.
+    void report_pointer();
 
     Options options_;
     pc98::Machine* machine_ = nullptr;
@@ -60,6 +67,12 @@ private:
     Clock::time_point button_time_{};
 
     bool seed_reported_ = false;
+
+    std::uint64_t text_revision_ = ~0ull;
+    Clock::time_point last_text_{};
+    std::string text_;
+    std::string text_shown_;
+    int pointer_reported_ = -1;  // 1 shown, 0 hidden, -1 not yet told
 
     // The bells by the window's rule, on the page's audio clock counted in microseconds.
     static constexpr std::int64_t kBellTicksPerSecond = 1'000'000;

@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -111,8 +111,15 @@ after(async () => {
     server?.close();
 });
 
+// The page and the program speak the browser's preferred language; these browsers prefer
+// English unless a test asks for another, and the tests of the program's Japanese ask for it
+// in the address.
+function newContext(options = {}) {
+    return browser.newContext({ locale: "en-US", ...options });
+}
+
 async function openPage(query, contextOptions = {}) {
-    const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...contextOptions });
+    const context = await newContext({ viewport: { width: 800, height: 600 }, ...contextOptions });
     const page = await context.newPage();
     const problems = [];
     page.on("pageerror", (error) => problems.push(error.message));
@@ -134,14 +141,9 @@ async function settle(page, timeout = kSettleMs) {
     );
 }
 
+// A pixel of the frame as the program drew it (640 x 400), whatever the canvas's scale.
 async function pixel(page, x, y) {
-    return page.evaluate(
-        ([x, y]) => {
-            const canvas = document.getElementById("screen");
-            return Array.from(canvas.getContext("2d").getImageData(x, y, 1, 1).data.slice(0, 3));
-        },
-        [x, y]
-    );
+    return page.evaluate(([x, y]) => window.Module.zephaPage.framePixel(x, y), [x, y]);
 }
 
 const rgb = (colour) => `(${colour.join(", ")})`;
@@ -162,8 +164,7 @@ async function waitForPixel(page, x, y, expected, what) {
     try {
         await page.waitForFunction(
             ([x, y, expected]) => {
-                const canvas = document.getElementById("screen");
-                const data = canvas.getContext("2d").getImageData(x, y, 1, 1).data;
+                const data = window.Module.zephaPage.framePixel(x, y);
                 return data[0] === expected[0] && data[1] === expected[1] && data[2] === expected[2];
             },
             [x, y, expected],
@@ -222,7 +223,9 @@ async function expectEnded(page) {
     const state = await page.evaluate(() => ({ ...window.Module.zephaPage.state }));
     assert.equal(state.status, 1, "every end of the program has status 1");
     assert.equal(await page.locator("#offer").isVisible(), true, "the page offers to start again");
-    assert.match(await page.locator("#offer").innerText(), /ended/);
+    const offerText = await page.locator("#offer").innerText();
+    assert.match(offerText, /ended/);
+    assert.doesNotMatch(offerText, /status/, "no exit status for the reader");
 }
 
 async function startAgain(page, starts) {
@@ -290,7 +293,7 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     await page.keyboard.press("a");
     await expectEnded(page);
     const farewellShown = await page.evaluate(() => {
-        const data = document.getElementById("screen").getContext("2d").getImageData(0, 160, 640, 48).data;
+        const data = window.Module.zephaPage.frameImage().data.subarray(160 * 640 * 4, 208 * 640 * 4);
         return data.some((level, index) => index % 4 !== 3 && level !== 0);
     });
     assert.ok(farewellShown, "the page keeps the last frame, the farewell lines");
@@ -339,7 +342,7 @@ test("a tap on the bar, Y to the end question, a new start and a run at full spe
     await settle(page, kRunMs);
     await expectPixels(page, "the plot page after the run", [[10, 10, kBlack], [626, 220, kNavy]]);
     if (process.env.ZEPHA_WEB_SCREENSHOT) {
-        await page.locator("main").screenshot({ path: process.env.ZEPHA_WEB_SCREENSHOT });
+        await page.locator("#top").screenshot({ path: process.env.ZEPHA_WEB_SCREENSHOT });
     }
 
     assert.deepEqual(problems, [], "no script errors on the page");
@@ -362,14 +365,21 @@ test("the source link leads to the program's source, served beside the page", as
     assert.ok((await response.body()).length > 1000, "the source is not empty");
 });
 
-test("an address with an unusable seed is refused with the reason, and nothing starts", async () => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(address + "?seed=70000");
-    await page.locator("#offer").waitFor({ state: "visible", timeout: kSettleMs });
-    assert.match(await page.locator("#offer-text").innerText(), /cannot start Zepha: bad value '70000' for --seed/);
-    assert.equal(await page.evaluate(() => window.Module.zephaPage.state.starts), 0);
-    assert.equal(await page.locator("#start-again").isVisible(), false);
+test("an address with an unusable seed is refused in words, and nothing starts", async () => {
+    for (const [query, value] of [["?seed=70000", "70000"], ["?seed=abc", "abc"], ["?speed=-1", "-1"]]) {
+        const context = await newContext();
+        const page = await context.newPage();
+        await page.goto(address + query);
+        await page.locator("#offer").waitFor({ state: "visible", timeout: kSettleMs });
+        const text = await page.locator("#offer-text").innerText();
+        const option = query.slice(1, query.indexOf("="));
+        assert.ok(text.includes(`${option}=${value}`), `${query}: the address's own words: ${text}`);
+        assert.match(text, /whole number/, `${query}: what would do: ${text}`);
+        assert.doesNotMatch(text, /--|bad value|zepha:/, `${query}: no command-line wording: ${text}`);
+        assert.equal(await page.evaluate(() => window.Module.zephaPage.state.starts), 0);
+        assert.equal(await page.locator("#start-again").isVisible(), false);
+        await context.close();
+    }
 });
 
 test("the page's runs are the native build's, bit for bit (the pinned fingerprints)", async () => {
@@ -388,4 +398,603 @@ test("the page's runs are the native build's, bit for bit (the pinned fingerprin
         assert.equal(actual, expected, `run ${name}`);
     }
     assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// ---- The picture on every screen -------------------------------------------------------------
+
+// The bar of the page's controls above the picture, on a window wide enough for one line: the
+// 44 px buttons and 4 px above and below them. The picture has the rest of the window.
+const kBarHeight = 52;
+
+// Each case: a window, its device scale, and where the picture must be, in device pixels inside
+// the stage, by the placing rule: a whole scale when its picture is at least nine tenths of the
+// fitted height, otherwise the next whole scale reduced to the fitted size (`scale` is the
+// whole scale drawn, `smooth` that a reduction follows). The stage is the window below the bar,
+// counted in whole device pixels; `bar` says when its height is known to be one line.
+const kPictures = [
+    // 1920 x 1028 below the bar: 2x would be 800 of 1028 rows, so 3x reduced to 1028 rows.
+    { what: "1920x1080 at 1", viewport: [1920, 1080], scale: 1, bar: true,
+      place: { x: 137, y: 0, width: 1645, height: 1028, scale: 3, smooth: true } },
+    // 3840 x 2108: 5x is 2000 of 2108 rows, more than nine tenths: whole pixels.
+    { what: "3840x2160 at 1", viewport: [3840, 2160], scale: 1, bar: true,
+      place: { x: 320, y: 54, width: 3200, height: 2000, scale: 5, smooth: false } },
+    // A laptop's browser window: 638 rows, at least 560 CSS px of picture.
+    { what: "1280x690 at 1", viewport: [1280, 690], scale: 1, bar: true, tallestCss: 560,
+      place: { x: 129, y: 0, width: 1021, height: 638, scale: 2, smooth: true } },
+    // 1366 x 716 CSS px are 1707.5 x 895 device pixels; the half pixel is given up.
+    { what: "1366x768 at 1.25", viewport: [1366, 768], scale: 1.25, bar: true,
+      place: { x: 137, y: 0, width: 1432, height: 895, scale: 3, smooth: true } },
+    { what: "1366x768 at 1.25, whole pixels only", viewport: [1366, 768], scale: 1.25, bar: true,
+      wholeOnly: true, place: { x: 213, y: 47, width: 1280, height: 800, scale: 2, smooth: false } },
+    // 200 % zoom on a 2560 x 1600 screen: 2560 x 1496 device pixels below the bar.
+    { what: "1280x800 at 2", viewport: [1280, 800], scale: 2, bar: true,
+      place: { x: 83, y: 0, width: 2394, height: 1496, scale: 4, smooth: true } },
+    // Phones upright, with their on-screen keys: the width decides.
+    { what: "390x844 at 3, a phone", viewport: [390, 844], scale: 3, touch: true,
+      place: { x: 0, width: 1170, height: 731, scale: 2, smooth: true } },
+    // 412 CSS px are 1081.5 device pixels: 1081 of them, 676 rows.
+    { what: "412x915 at 2.625, a phone", viewport: [412, 915], scale: 2.625, touch: true,
+      place: { x: 0, width: 1081, height: 676, scale: 2, smooth: true } },
+    // Narrower than the picture: all of it inside, reduced.
+    { what: "600x800 at 1, a narrow window", viewport: [600, 800], scale: 1,
+      place: { x: 0, width: 600, height: 375, scale: 1, smooth: true } },
+    { what: "390x844 at 1, a narrower window", viewport: [390, 844], scale: 1,
+      place: { x: 0, width: 390, height: 244, scale: 1, smooth: true } },
+];
+
+function contextFor(picture) {
+    const options = {
+        viewport: { width: picture.viewport[0], height: picture.viewport[1] },
+        deviceScaleFactor: picture.scale,
+    };
+    if (picture.touch) {
+        options.isMobile = true;
+        options.hasTouch = true;
+    }
+    return options;
+}
+
+// What the canvas shows against what the screen shows. The screenshot is taken a few device
+// pixels larger than the canvas and searched for the offset where they agree best, so that a
+// rounding of the capture's own position cannot pass for a blurred canvas.
+async function screenAgainstCanvas(page) {
+    const { box, ratio, viewport } = await page.evaluate(() => {
+        const b = document.getElementById("screen").getBoundingClientRect();
+        return {
+            box: { x: b.left, y: b.top, width: b.width, height: b.height },
+            ratio: window.devicePixelRatio,
+            viewport: [window.innerWidth, window.innerHeight],
+        };
+    });
+    const margin = 2 / ratio;
+    const left = Math.max(0, box.x - margin);
+    const top = Math.max(0, box.y - margin);
+    const clip = {
+        x: left,
+        y: top,
+        width: Math.min(viewport[0], box.x + box.width + margin) - left,
+        height: Math.min(viewport[1], box.y + box.height + margin) - top,
+    };
+    const shot = await page.screenshot({ clip, scale: "device", caret: "initial" });
+    return page.evaluate(async (base64) => {
+        const picture = new Image();
+        picture.src = "data:image/png;base64," + base64;
+        await picture.decode();
+        const copy = document.createElement("canvas");
+        copy.width = picture.naturalWidth;
+        copy.height = picture.naturalHeight;
+        const copyContext = copy.getContext("2d");
+        copyContext.drawImage(picture, 0, 0);
+        const shown = copyContext.getImageData(0, 0, copy.width, copy.height).data;
+        const canvas = document.getElementById("screen");
+        const drawn = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        // Canvas pixels that fall outside the capture (a canvas that touches the window's edge
+        // leaves no margin there) are not compared; all others must agree.
+        const compare = (dx, dy, rowStep) => {
+            let differing = 0;
+            let compared = 0;
+            for (let y = 0; y < canvas.height; y += rowStep) {
+                const sy = y + dy;
+                if (sy >= copy.height) {
+                    continue;
+                }
+                for (let x = 0; x + dx < copy.width && x < canvas.width; ++x) {
+                    const a = (sy * copy.width + x + dx) * 4;
+                    const b = (y * canvas.width + x) * 4;
+                    ++compared;
+                    if (shown[a] !== drawn[b] || shown[a + 1] !== drawn[b + 1] || shown[a + 2] !== drawn[b + 2]) {
+                        ++differing;
+                    }
+                }
+            }
+            return { differing, compared };
+        };
+        let best = null;
+        for (let dy = 0; dy <= 4; ++dy) {
+            for (let dx = 0; dx <= 4; ++dx) {
+                const sampled = compare(dx, dy, 37).differing;
+                if (best === null || sampled < best.sampled) {
+                    best = { dx, dy, sampled };
+                }
+            }
+        }
+        return { ...compare(best.dx, best.dy, 1), pixels: canvas.width * canvas.height, edge: canvas.width + canvas.height };
+    }, shot.toString("base64"));
+}
+
+// The canvas against the program's frame: at a whole scale every device pixel is its machine
+// pixel's colour exactly; reduced, every device pixel lies within the colours of the machine
+// pixels about it, so no shifted, stretched or fringed picture passes.
+async function canvasAgainstFrame(page) {
+    return page.evaluate(() => {
+        const { place } = window.Module.zephaPage.state;
+        const frame = window.Module.zephaPage.frameImage().data;
+        const canvas = document.getElementById("screen");
+        const drawn = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        let differing = 0;
+        let first = null;
+        const across = place.width / 640;
+        const down = place.height / 400;
+        for (let y = 0; y < canvas.height; ++y) {
+            for (let x = 0; x < canvas.width; ++x) {
+                const at = (y * canvas.width + x) * 4;
+                let ok = true;
+                if (!place.smooth) {
+                    const from = (Math.floor(y / place.scale) * 640 + Math.floor(x / place.scale)) * 4;
+                    ok = drawn[at] === frame[from] && drawn[at + 1] === frame[from + 1] && drawn[at + 2] === frame[from + 2];
+                } else {
+                    // The machine pixels under the device pixel and one more on each side, as
+                    // far as a filter reducing by up to half reaches.
+                    const left = Math.max(0, Math.floor(x / across) - 1);
+                    const right = Math.min(639, Math.floor((x + 1) / across) + 1);
+                    const top = Math.max(0, Math.floor(y / down) - 1);
+                    const bottom = Math.min(399, Math.floor((y + 1) / down) + 1);
+                    for (let c = 0; c < 3 && ok; ++c) {
+                        let low = 255;
+                        let high = 0;
+                        for (let fy = top; fy <= bottom; ++fy) {
+                            for (let fx = left; fx <= right; ++fx) {
+                                const level = frame[(fy * 640 + fx) * 4 + c];
+                                low = Math.min(low, level);
+                                high = Math.max(high, level);
+                            }
+                        }
+                        ok = drawn[at + c] >= low - 2 && drawn[at + c] <= high + 2;
+                    }
+                }
+                if (!ok) {
+                    ++differing;
+                    first ??= [x, y, Array.from(drawn.slice(at, at + 3))];
+                }
+            }
+        }
+        return { differing, first };
+    });
+}
+
+// Runs `check` on one frame: the page paints no new one (the text cursor blinks) until it is
+// done, and the screen shows the latest one before it starts.
+async function onOneFrame(page, check) {
+    await page.evaluate(async () => {
+        const shown = window.Module.zephaPage;
+        shown.heldPresent = shown.present;
+        shown.present = () => {};
+        for (let turn = 0; turn < 3; ++turn) {
+            await new Promise((resolve) => requestAnimationFrame(resolve));
+        }
+    });
+    try {
+        return await check();
+    } finally {
+        await page.evaluate(() => {
+            const shown = window.Module.zephaPage;
+            shown.present = shown.heldPresent;
+        });
+    }
+}
+
+test("the picture in every window and at every device scale: its size, its place, its sharpness", async () => {
+    for (const picture of kPictures) {
+        const what = picture.what;
+        const context = await newContext(contextFor(picture));
+        if (picture.wholeOnly) {
+            await context.addInitScript(() => window.localStorage.setItem("zepha.wholePixels", "1"));
+        }
+        const page = await context.newPage();
+        const problems = [];
+        page.on("pageerror", (error) => problems.push(error.message));
+        await page.goto(address + "?seed=1234");
+        await settle(page);
+
+        const facts = await page.evaluate(() => {
+            const canvas = document.getElementById("screen");
+            const b = canvas.getBoundingClientRect();
+            return {
+                place: window.Module.zephaPage.state.place,
+                box: { left: b.left, top: b.top, right: b.right, bottom: b.bottom, width: b.width, height: b.height },
+                backing: [canvas.width, canvas.height],
+                window: [window.innerWidth, window.innerHeight],
+                scrollWidth: document.documentElement.scrollWidth,
+                bar: document.getElementById("bar").getBoundingClientRect().height,
+                keys: !document.getElementById("keys").hidden,
+            };
+        });
+        if (picture.bar) {
+            assert.equal(facts.bar, kBarHeight, `${what}: the bar is one line`);
+        }
+        assert.equal(facts.keys, picture.touch === true, `${what}: on-screen keys on touch devices only`);
+        const { ratio, ...place } = facts.place;
+        assert.equal(ratio, picture.scale, `${what}: device scale`);
+        for (const [name, value] of Object.entries(picture.place)) {
+            assert.equal(place[name], value, `${what}: picture ${name} (placed ${JSON.stringify(place)})`);
+        }
+        assert.deepEqual(facts.backing, [place.width, place.height], `${what}: one canvas pixel a device pixel`);
+        assert.ok(Math.abs(facts.box.width * ratio - place.width) < 0.05, `${what}: shown ${facts.box.width} CSS px wide`);
+        assert.ok(Math.abs(facts.box.height * ratio - place.height) < 0.05, `${what}: shown ${facts.box.height} CSS px high`);
+        // Inside the window, nothing to scroll sideways.
+        assert.ok(facts.box.left >= 0 && facts.box.right <= facts.window[0] + 0.01, `${what}: inside the window across`);
+        assert.ok(facts.box.top >= 0 && facts.box.bottom <= facts.window[1] + 0.01, `${what}: inside the window down`);
+        assert.ok(facts.scrollWidth <= facts.window[0], `${what}: the page does not scroll sideways`);
+        if (picture.tallestCss) {
+            assert.ok(facts.box.height >= picture.tallestCss, `${what}: ${facts.box.height} CSS px tall`);
+        }
+
+        const screen = await onOneFrame(page, () => screenAgainstCanvas(page));
+        assert.equal(screen.differing, 0, `${what}: ${screen.differing} of ${screen.pixels} device pixels differ from the canvas`);
+        assert.ok(screen.compared >= screen.pixels - 2 * screen.edge, `${what}: only ${screen.compared} pixels compared`);
+        const frame = await onOneFrame(page, () => canvasAgainstFrame(page));
+        assert.equal(frame.differing, 0, `${what}: ${frame.differing} canvas pixels off the frame, first ${JSON.stringify(frame.first)}`);
+
+        assert.deepEqual(problems, [], `${what}: no script errors on the page`);
+        await context.close();
+    }
+});
+
+test("whole pixels only, switched on the page, keeps a whole scale; full screen shows the picture alone", async () => {
+    const { page, problems } = await openPage("?seed=1", { viewport: { width: 1366, height: 768 } });
+    assert.equal((await page.evaluate(() => window.Module.zephaPage.state.place)).smooth, true);
+    await page.getByRole("checkbox", { name: "Whole pixels only" }).check();
+    const place = await page.evaluate(() => window.Module.zephaPage.state.place);
+    assert.deepEqual([place.width, place.height, place.scale, place.smooth], [640, 400, 1, false]);
+
+    await page.getByRole("button", { name: "Full screen" }).click();
+    await page.waitForFunction(() => document.fullscreenElement?.id === "play");
+    const shown = await page.evaluate(() => {
+        const full = document.fullscreenElement.getBoundingClientRect();
+        const bar = document.getElementById("bar");
+        return { canvasInside: document.fullscreenElement.contains(document.getElementById("screen")),
+                 barInside: document.fullscreenElement.contains(bar), width: full.width, height: full.height };
+    });
+    assert.ok(shown.canvasInside && !shown.barInside, "full screen holds the picture alone, not the bar");
+    await page.locator("#screen").click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "play");
+    assert.deepEqual(await page.evaluate(() => window.Module.zephaPage.state.keys), [], "F11 is the page's, not the program's");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// ---- Touch alone ----------------------------------------------------------------------------
+
+// The on-screen keys by their names, with the physical key that sends the same code.
+const kScreenKeys = [
+    ..."0123456789".split("").map((digit) => [digit, digit]),
+    [".", "."],
+    ["-", "-"],
+    ["e", "e"],
+    ["Backspace", "Backspace"],
+    ["Space", "Space"],
+    ["D", "d"],
+    ["Y", "y"],
+    ["N", "n"],
+    ["X", "x"],
+    ["G", "g"],
+    ["R", "r"],
+    // These two last: they complete the line.
+    ["Enter", "Enter"],
+    ["Go on", "Enter"],
+];
+
+function screenKey(page, name) {
+    return page.getByRole("group", { name: "On-screen keys" }).getByRole("button", { name, exact: true });
+}
+
+test("each on-screen key, shown on request, sends the code of its physical key", async () => {
+    const { page, problems } = await openPage("?seed=1");
+    assert.equal(await page.locator("#keys").isVisible(), false, "no on-screen keys where there is a keyboard ...");
+    await page.getByRole("button", { name: "Keys" }).click();
+    assert.equal(await page.locator("#keys").isVisible(), true, "... until asked for");
+    for (const [name, physical] of kScreenKeys) {
+        await page.keyboard.press(physical);
+        await screenKey(page, name).click();
+        const [typed, tapped] = (await page.evaluate(() => window.Module.zephaPage.state.keys)).slice(-2);
+        assert.equal(tapped, typed, `on-screen ${name} against the key ${physical}`);
+        assert.equal(
+            await page.evaluate(() => document.activeElement.id),
+            "screen",
+            `after ${name} the keyboard still goes to the program`
+        );
+        if (!["Backspace", "Enter", "Go on"].includes(name)) {
+            await page.keyboard.press("Backspace");
+            await page.keyboard.press("Backspace");
+        }
+        await settle(page);
+    }
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+async function tap(page, name) {
+    await screenKey(page, name).tap();
+    await settle(page);
+}
+
+async function tapForm(page, values) {
+    for (const value of values) {
+        for (const character of value) {
+            await screenKey(page, character).tap();
+        }
+        await tap(page, "Enter");
+    }
+}
+
+test("a whole session in each display mode by touch alone, on a phone", async () => {
+    const { page, problems } = await openPage("?seed=1234&speed=0", {
+        viewport: { width: 390, height: 844 },
+        deviceScaleFactor: 3,
+        isMobile: true,
+        hasTouch: true,
+    });
+    for (const [name] of kScreenKeys) {
+        const box = await screenKey(page, name).boundingBox();
+        assert.ok(box !== null, `the key ${name} is on the page`);
+        assert.ok(box.width >= 44 && box.height >= 44, `the key ${name} is ${box.width} x ${box.height} CSS px`);
+    }
+
+    // Real-time movement: the form, OK, the run, the closing menu, the plot page, the end.
+    await tapForm(page, kMovementForm);
+    await expectPixels(page, "the confirmation bar, raised", bevel(90, 190, true));
+    await screenKey(page, "Enter").tap();
+    await settle(page, kRunMs);
+    await tap(page, "Go on");
+    await expectPixels(page, "the result-menu bar, raised", bevel(80, 170, true));
+    await tap(page, "G");
+    await expectPixels(page, "the plot page alone", [[10, 10, kBlack], [626, 220, kNavy], [319, 386, kNavy]]);
+    await tap(page, "Go on");
+    await tap(page, "X");
+    await expectPixels(page, "the farewell screen", [[0, 0, kBlack], [10, 10, kBlack]]);
+    await screenKey(page, "Go on").tap();
+    await expectEnded(page);
+    await page.getByRole("button", { name: "Start again" }).tap();
+    await page.waitForFunction(() => window.Module.zephaPage.state.starts === 2);
+    await settle(page);
+
+    // X/Y split: end and re-enter once, then the run and the R page.
+    await tapForm(page, kSplitForm);
+    await tap(page, "X");
+    await screenKey(page, "N").tap();
+    await tap(page, "Enter");
+    await expectPixels(page, "the data-entry window, bar gone", [[90, 250, kWhite]]);
+    await tapForm(page, kSplitForm);
+    await screenKey(page, "Y").tap();
+    await settle(page, kRunMs);
+    await tap(page, "Go on");
+    await tap(page, "R");
+    await expectPixels(page, "the R page alone", kRAxes);
+    await tap(page, "Go on");
+    await tap(page, "X");
+    await screenKey(page, "Go on").tap();
+    await expectEnded(page);
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// ---- Loading and its failures -----------------------------------------------------------------
+
+// Each way the page can fail to start, and what its message must name.
+const kFailures = [
+    { what: "opened from the file system", file: true, says: [/web server/, /make serve/] },
+    { what: "zepha.wasm missing", route: ["zepha.wasm", 404], says: [/zepha\.wasm/, /404/] },
+    { what: "zepha.wasm damaged", route: ["zepha.wasm", 200, "this is not a WebAssembly module"], says: [/zepha\.wasm/, /damaged/] },
+    { what: "zepha.js missing", route: ["zepha.js", 404], says: [/zepha\.js/, /404/] },
+    { what: "no WebAssembly", noWebAssembly: true, says: [/WebAssembly/, /browser/] },
+];
+
+test("every failure to start is a message in words: what failed and what to do", async () => {
+    for (const failure of kFailures) {
+        const context = await newContext();
+        if (failure.noWebAssembly) {
+            await context.addInitScript(() => {
+                delete window.WebAssembly;
+            });
+        }
+        const page = await context.newPage();
+        if (failure.route) {
+            const [name, status, body] = failure.route;
+            await page.route(`**/${name}`, (route) =>
+                route.fulfill({ status, body: body ?? "", contentType: name.endsWith(".wasm") ? "application/wasm" : "text/javascript" })
+            );
+        }
+        await page.goto(failure.file ? pathToFileURL(path.join(site, "index.html")).href : address + "?seed=1");
+        const message = page.getByRole("alert");
+        await message.waitFor({ state: "visible", timeout: kSettleMs });
+        const text = await message.innerText();
+        for (const says of failure.says) {
+            assert.match(text, says, `${failure.what}: ${text}`);
+        }
+        assert.equal(await page.locator("#loading").isVisible(), false, `${failure.what}: no loading line left`);
+        assert.equal(await page.locator("#screen").isVisible(), false, `${failure.what}: no black canvas`);
+        await context.close();
+    }
+});
+
+test("a loading line shows while the program's file comes", async () => {
+    const context = await newContext();
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route("**/zepha.wasm", async (route) => {
+        await held;
+        await route.continue();
+    });
+    await page.goto(address + "?seed=1");
+    const line = page.getByRole("status");
+    assert.match(await line.innerText(), /Loading Zepha/);
+    assert.equal(await line.isVisible(), true);
+    release();
+    await settle(page);
+    assert.equal(await line.isVisible(), false, "gone once the program runs");
+    await context.close();
+});
+
+// ---- A frame in a lesson page ---------------------------------------------------------------
+
+test("inside a lesson page's frame, a click on the canvas takes the keyboard", async () => {
+    const context = await newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    await page.route("**/lesson.html", (route) =>
+        route.fulfill({
+            contentType: "text/html",
+            body: '<!DOCTYPE html><title>Lesson</title><input id="answer" aria-label="Answer">' +
+                '<iframe src="/?seed=1" width="900" height="700" title="Zepha"></iframe>',
+        })
+    );
+    await page.goto(address + "lesson.html");
+    const frame = await (await page.waitForSelector("iframe")).contentFrame();
+    await settle(frame);
+
+    await page.locator("#answer").click();
+    await page.keyboard.type("12");
+    assert.equal(await page.locator("#answer").inputValue(), "12", "the lesson's field keeps its keys");
+    assert.deepEqual(await frame.evaluate(() => window.Module.zephaPage.state.keys), [], "the program got none of them");
+
+    await frame.locator("#screen").click({ position: { x: 10, y: 10 } });
+    assert.equal(await frame.evaluate(() => document.activeElement.id), "screen", "the canvas has the focus");
+    await page.keyboard.type("3");
+    await settle(frame);
+    assert.equal(await page.locator("#answer").inputValue(), "12", "the lesson's field got nothing more");
+    assert.deepEqual(await frame.evaluate(() => window.Module.zephaPage.state.keys), [0x33], "the program got the key");
+    await context.close();
+});
+
+// ---- For screen readers, and the page's own ways ----------------------------------------------
+
+function liveText(page) {
+    return page.locator("#live").innerText();
+}
+
+test("the live region reads the prompts, the values, the figures at a calm rate, and the farewell", async () => {
+    const { page, problems } = await openPage("?seed=1234&lang=ja");
+    assert.equal(await page.locator("#live").getAttribute("aria-live"), "polite");
+    assert.match(await liveText(page), /微量分子の質量は？：/, "the first prompt");
+    // The help explains each of the eight prompts, in the program's own words.
+    const prompts = await page.locator("#about ol li span[lang=ja]").allInnerTexts();
+    assert.equal(prompts.length, 8);
+    assert.ok((await liveText(page)).includes(prompts[0]), "the help names the prompt the program shows");
+    assert.equal(await page.getByRole("heading", { level: 1 }).count(), 1);
+    assert.ok((await page.locator("#description").innerText()).length > 100, "a description of the program");
+
+    await typeForm(page, kMovementForm);
+    assert.match(await liveText(page), /ブラウン分子の質量は、10\.000/, "the values echoed");
+    assert.match(await liveText(page), /モード：リアルタイム移動表示/, "the display mode");
+
+    const before = await page.evaluate(() => ({ updates: window.Module.zephaPage.state.textUpdates, at: performance.now() }));
+    await page.keyboard.press("Enter");
+    await settle(page, kRunMs);
+    const after = await page.evaluate(() => ({ updates: window.Module.zephaPage.state.textUpdates, at: performance.now() }));
+    const seconds = (after.at - before.at) / 1000;
+    assert.ok(seconds > 1, `the run took ${seconds} s`);
+    assert.ok(after.updates - before.updates <= seconds + 3, `${after.updates - before.updates} readings in ${seconds} s`);
+    assert.match(await liveText(page), /No\. 100/, "the collision count at the end");
+    assert.match(await liveText(page), /R = \d+\.\d{3}/, "the distance R");
+
+    await key(page, "a");
+    await key(page, "x");
+    assert.match(await liveText(page), /お 疲 れ さ ま で し た 。/, "the farewell");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+test("Tab and Shift+Tab leave the canvas for the page's controls", async () => {
+    const { page, problems } = await openPage("?seed=1");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the program has the keyboard first");
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "whole-pixels", "back to the bar");
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+    await page.keyboard.press("Tab");
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), "screen", "on to the page below");
+    assert.deepEqual(await page.evaluate(() => window.Module.zephaPage.state.keys), [], "the program saw no Tab");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+test("the browser's pointer shows while the program's is hidden; a lost capture lets go; a hidden tab is silent", async () => {
+    const { page, problems } = await openPage("?seed=1234");
+    const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById("screen")).cursor);
+    await typeForm(page, [...kMovementForm.slice(0, -1), "1000"]);
+    assert.equal(await cursor(), "none", "at the bar the program shows its own pointer");
+
+    // Held down, the button pauses the run; taken away by the browser, it lets go.
+    const centre = await pagePoint(page, 140, 265);
+    await page.mouse.click(centre.x, centre.y);
+    const middle = await pagePoint(page, 320, 200);
+    await page.mouse.move(middle.x, middle.y);
+    await page.mouse.down();
+    const count = async () => Number(/No\. (\d+)/.exec(await liveText(page))?.[1] ?? -1);
+    await page.waitForTimeout(1500);
+    const paused = await count();
+    await page.waitForTimeout(1500);
+    assert.equal(await count(), paused, "paused while the button is held");
+    // The capture goes with the next pointer event, here a move with the button still down.
+    await page.evaluate(() => document.getElementById("screen").releasePointerCapture(1));
+    await page.mouse.move(middle.x + 4, middle.y + 4);
+    await page.waitForFunction((paused) => {
+        const figure = /No\. (\d+)/.exec(document.getElementById("live").innerText);
+        return figure !== null && Number(figure[1]) > paused;
+    }, paused, { timeout: kSettleMs });
+    await page.mouse.up();
+
+    // A hidden tab suspends the sound, and it comes back with the tab.
+    const audio = () => page.evaluate(() => window.Module.zephaPage.state.audio());
+    assert.equal(await audio(), "running");
+    const setHidden = (hidden) =>
+        page.evaluate((hidden) => {
+            Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+            Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+            document.dispatchEvent(new Event("visibilitychange"));
+        }, hidden);
+    await setHidden(true);
+    await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "suspended");
+    await setHidden(false);
+    await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "running");
+
+    await settle(page, kRunMs);
+    assert.equal(await cursor(), "default", "at the end of the run the program hides its pointer, the browser's shows");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+test("the page speaks the browser's language or the address's, and its switch restarts in the other", async () => {
+    const cases = [
+        { query: "?seed=1", locale: "ja-JP", language: "ja", prompt: /微量分子の質量は？/, link: "English" },
+        { query: "?seed=1", locale: "en-GB", language: "en", prompt: /Mass of a trace molecule\?/, link: "日本語" },
+        { query: "?seed=1&lang=en", locale: "ja-JP", language: "en", prompt: /Mass of a trace molecule\?/, link: "日本語" },
+        { query: "?seed=1&lang=ja", locale: "en-US", language: "ja", prompt: /微量分子の質量は？/, link: "English" },
+    ];
+    for (const c of cases) {
+        const { page, problems } = await openPage(c.query, { locale: c.locale });
+        assert.equal(await page.evaluate(() => document.documentElement.lang), c.language, c.query + " " + c.locale);
+        assert.match(await liveText(page), c.prompt, "the program's first prompt in " + c.language);
+        const link = page.locator("#language");
+        assert.equal(await link.innerText(), c.link);
+        const visibleHelp = page.locator(`#about [data-language="${c.language}"]`);
+        assert.equal(await visibleHelp.isVisible(), true, "the help in the page's language");
+        assert.equal(await page.locator(`#about [data-language]:not([data-language="${c.language}"])`).isVisible(), false);
+        if (c === cases[1]) {
+            await link.click();
+            await settle(page);
+            assert.match(page.url(), /lang=ja/);
+            assert.match(page.url(), /seed=1/, "the switch keeps the rest of the address");
+            assert.match(await liveText(page), /微量分子の質量は？/, "a fresh start in the other language");
+        }
+        assert.deepEqual(problems, [], "no script errors on the page");
+        await page.context().close();
+    }
 });
