@@ -11,7 +11,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#ifndef __EMSCRIPTEN__
 #include <thread>
+#endif
 
 namespace zepha::ensemble {
 
@@ -254,12 +256,12 @@ namespace {
 template <class Generator>
 EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
                         const std::function<void(long runs_done)>& progress) {
-    const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;
 #ifdef __EMSCRIPTEN__
     // The page's build has no threads: everything runs on the calling one, with the same sums.
     (void)threads;
     const long workers = 1;
 #else
+    const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;
     const long workers = std::max(1L, std::min<long>(threads, blocks));
 #endif
     Reducer<Generator> reducer(spec, reference, buffers_for(workers));
@@ -278,6 +280,7 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
         }
         return reducer.result();
     }
+#ifndef __EMSCRIPTEN__
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers));
     for (long worker = 0; worker < workers; ++worker) {
@@ -294,6 +297,7 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
     if (progress) {
         progress(reducer.runs_done());
     }
+#endif
     return reducer.result();
 }
 
