@@ -84,11 +84,18 @@ window.zephaLab = (function () {
                 if (p.push !== 0 && f.z > 0 && f.z < 1) {
                     const spread = (p.mb > 0 ? (p.mt / p.mb) * p.ut * p.ut : 0) + (p.push * p.push) / (2 * f.z * (1 - f.z));
                     const bend = (spread * (2 - f.z) * f.z) / (p.push * p.push);
-                    lines.push(
+                    let push =
                         "The push adds " + p.push + " to vx at every collision, and the mean velocity settles at the " +
-                            "drift ax/z = " + fixed(f.driftX, 4) + ": the drift's share of R² grows like n², so the curve " +
-                            "bends upwards again, overtaking the diffusion after about " + fixed(bend, 3) + " collisions."
-                    );
+                        "drift ax/z = " + fixed(f.driftX, 4) + " within about 1/z collisions; from then on the drift's " +
+                        "share of R² grows like n² and the diffusion's only like n, ";
+                    if (bend * f.z <= 1) {
+                        push += "and here the drift outweighs the diffusion from the first collisions on.";
+                    } else {
+                        push +=
+                            "so the curve bends upwards again once the drift overtakes, after about " + fixed(bend, 3) +
+                            " collisions" + (bend > f.collisions ? ", beyond this run's " + f.collisions + "." : ".");
+                    }
+                    lines.push(push);
                 }
                 const deviation = f.r2se > 0 ? (f.r2 - f.r2theory) / f.r2se : 0;
                 let speed =
@@ -158,11 +165,18 @@ window.zephaLab = (function () {
                 if (p.push !== 0 && f.z > 0 && f.z < 1) {
                     const spread = (p.mb > 0 ? (p.mt / p.mb) * p.ut * p.ut : 0) + (p.push * p.push) / (2 * f.z * (1 - f.z));
                     const bend = (spread * (2 - f.z) * f.z) / (p.push * p.push);
-                    lines.push(
-                        "押しは衝突のたびに vx に " + p.push + " を加え、平均速度はドリフト ax/z = " + fixed(f.driftX, 4) +
-                            " に落ち着きます。ドリフトの分の R² は n² のように増えるので、曲線は約 " + fixed(bend, 3) +
-                            " 回の衝突を過ぎると拡散を追い越して再び上に曲がります。"
-                    );
+                    let push =
+                        "押しは衝突のたびに vx に " + p.push + " を加え、平均速度は約 1/z 回でドリフト ax/z = " +
+                        fixed(f.driftX, 4) + " に落ち着きます。その後ドリフトの分の R² は n² のように、拡散の分は n " +
+                        "のように増えます。";
+                    if (bend * f.z <= 1) {
+                        push += "今回は最初の衝突からドリフトが拡散を上回っています。";
+                    } else {
+                        push +=
+                            "曲線は約 " + fixed(bend, 3) + " 回の衝突でドリフトが拡散を追い越すと、再び上に曲がります" +
+                            (bend > f.collisions ? "（今回の " + f.collisions + " 回より先）。" : "。");
+                    }
+                    lines.push(push);
                 }
                 const deviation = f.r2se > 0 ? (f.r2 - f.r2theory) / f.r2se : 0;
                 let speed =
@@ -252,7 +266,7 @@ window.zephaLab = (function () {
     section.append(form, status);
 
     const plot = element("canvas", { id: "lab-plot", width: String(kWidth), height: String(kHeight), role: "img", "aria-label": says.plot });
-    const speed = element("canvas", { id: "lab-speed", width: "320", height: "200", role: "img", "aria-label": says.speed });
+    const speed = element("canvas", { id: "lab-speed", width: "280", height: "200", role: "img", "aria-label": says.speed });
     const tracks = element("canvas", { id: "lab-tracks", width: "200", height: "200", role: "img", "aria-label": says.tracks });
     section.append(element("div", { class: "lab-figures" }, plot, element("div", { class: "lab-side" }, speed, tracks)));
     const explanation = element("div", { id: "lab-explanation" });
