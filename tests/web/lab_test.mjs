@@ -215,8 +215,8 @@ function nativeArguments(values) {
 
 const kSmall = [
     {
-        what: "the program's seeds with a push, a short last block",
-        values: { mt: "1", mb: "10", ut: "5", vb: "1", angle: "90", push: "0.5", runs: "50", collisions: "300", seed: "1234",
+        what: "the program's seeds with a push, a short last block, reals written oddly",
+        values: { mt: "1e0", mb: "10.", ut: "5", vb: ".5", angle: "90", push: "0.5", runs: "50", collisions: "300", seed: "1234",
             draws: "program" },
     },
     {
@@ -264,6 +264,11 @@ const kRefused = [
     { what: "one run", values: { runs: "1", collisions: "100" } },
     { what: "a mass below 0", values: { mt: "-1", runs: "10", collisions: "100" } },
     { what: "a word for a number", values: { ut: "fast", runs: "10", collisions: "100" } },
+    // The page's reader of reals is not the native one: the same words either way.
+    { what: "a hexadecimal number", values: { ut: "0x10", runs: "10", collisions: "100" } },
+    { what: "a leading plus", values: { vb: "+1", runs: "10", collisions: "100" } },
+    { what: "a real too large", values: { angle: "1e999", runs: "10", collisions: "100" } },
+    { what: "a real too small for a double", values: { push: "1e-400", runs: "10", collisions: "100" } },
     { what: "more program runs than seeds", values: { runs: "70000", collisions: "10" } },
     { what: "more than the memory", values: { runs: "2", collisions: "5000000" } },
     { what: "more than an hour", values: { runs: "65536", collisions: "1000000" } },
