@@ -221,10 +221,15 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zepha_lab_plot() {
     if (!lab || lab->ensemble->runs_done() < 2) {
         return nullptr;
     }
-    const EnsembleResult& result = current_result();
-    EnsembleSpec shown = lab->options.spec;
-    shown.runs = result.runs;
-    if (!compose_ensemble_plot(shown, result, *lab->uniform, frame)) {
+    try {
+        const EnsembleResult& result = current_result();
+        EnsembleSpec shown = lab->options.spec;
+        shown.runs = result.runs;
+        if (!compose_ensemble_plot(shown, result, *lab->uniform, frame)) {
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // The runs go on; only the picture of them is missing this time.
         return nullptr;
     }
     std::uint8_t* out = rgba.data();
@@ -244,7 +249,14 @@ EMSCRIPTEN_KEEPALIVE const double* zepha_lab_speeds() {
     if (!lab || lab->ensemble->runs_done() < 2) {
         return nullptr;
     }
-    const EnsembleResult& result = current_result();
+    const EnsembleResult* made = nullptr;
+    try {
+        made = &current_result();
+        speeds.reserve(static_cast<std::size_t>(4 * kMostSpeedPoints));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const EnsembleResult& result = *made;
     const long points = std::min(kMostSpeedPoints, result.collisions);
     long previous = 0;
     for (long i = 1; i <= points; ++i) {
@@ -282,7 +294,13 @@ EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     if (!lab || lab->ensemble->runs_done() < 2) {
         return figures_text.c_str();
     }
-    const EnsembleResult& result = current_result();
+    const EnsembleResult* made = nullptr;
+    try {
+        made = &current_result();
+    } catch (const std::bad_alloc&) {
+        return figures_text.c_str();
+    }
+    const EnsembleResult& result = *made;
     const ModelParameters& p = lab->options.spec.parameters;
     const Theory& theory = *lab->uniform;
     const long n = result.collisions;
