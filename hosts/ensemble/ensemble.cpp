@@ -1,16 +1,31 @@
 // The ensemble runs in fixed blocks of runs handed to the threads in order; each block sums its
 // runs in run order, and the block sums join the totals strictly in block order. The order of
-// every addition is thus fixed by the ensemble alone, never by the threads.
+// every addition is thus fixed by the ensemble alone, never by the threads. One thread needs no
+// other: it runs the blocks in order on the calling thread, which is also how the web page's
+// worker takes them, a few at a time, with no threads at all.
 #include "ensemble/ensemble.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#ifndef __EMSCRIPTEN__
 #include <thread>
+#endif
 
 namespace zepha::ensemble {
+
+// What SteppedEnsemble asks of the reducer, whatever its generator.
+class detail::EnsembleSteps {
+public:
+    virtual ~EnsembleSteps() = default;
+    virtual bool run_next_block() = 0;
+    virtual long runs_done() const = 0;
+    virtual bool finished() const = 0;
+    virtual EnsembleResult result() const = 0;
+};
 
 namespace {
 
@@ -23,7 +38,7 @@ constexpr Quantity kAllQuantities[kQuantities] = {
 };
 
 template <class Generator>
-class Reducer {
+class Reducer final : public detail::EnsembleSteps {
 public:
     // Everything is allocated here, in the calling thread, so that a lack of memory shows there.
     Reducer(const EnsembleSpec& spec, const Theory& reference, long buffers)
@@ -45,7 +60,28 @@ public:
         }
     }
 
-    long runs_done() const { return runs_done_.load(); }
+    long runs_done() const override { return runs_done_.load(); }
+    bool finished() const override { return runs_done() == spec_.runs; }
+
+    // The next block on the calling thread, its sums added at once, in the very order the
+    // threads keep: the one buffer is the one a single thread works with. False when every
+    // block was added already. Not to be mixed with work() on other threads.
+    bool run_next_block() override {
+        if (reduced_ == blocks_) {
+            return false;
+        }
+        const long first = reduced_ * kRunsPerBlock;
+        const long count = std::min(kRunsPerBlock, spec_.runs - first);
+        std::vector<double>& sums = buffers_.front();
+        run_block(first, count, sums);
+        for (std::size_t index = 0; index < totals_.size(); ++index) {
+            totals_[index] += sums[index];
+        }
+        runs_done_ += count;
+        ++reduced_;
+        next_block_ = reduced_;
+        return true;
+    }
 
     // Waits until every block was added or `timeout` passed; true when all were.
     bool wait_done(std::chrono::milliseconds timeout) {
@@ -97,12 +133,17 @@ public:
         }
     }
 
-    EnsembleResult result() const {
+    // The estimates over the runs added so far (every run once all are done). A block holds at
+    // least two runs, so after the first there is a standard error.
+    EnsembleResult result() const override {
         EnsembleResult result;
         result.collisions = spec_.collisions;
-        result.runs = spec_.runs;
+        result.runs = runs_done();
+        if (result.runs < 2) {
+            return result;
+        }
         result.rows.resize(static_cast<std::size_t>(spec_.collisions));
-        const double runs = static_cast<double>(spec_.runs);
+        const double runs = static_cast<double>(result.runs);
         for (std::size_t row = 0; row < result.rows.size(); ++row) {
             for (std::size_t q = 0; q < kQuantities; ++q) {
                 const double sum = totals_[row * kSumsPerCollision + 2 * q];
@@ -215,9 +256,31 @@ namespace {
 template <class Generator>
 EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
                         const std::function<void(long runs_done)>& progress) {
+#ifdef __EMSCRIPTEN__
+    // The page's build has no threads: everything runs on the calling one, with the same sums.
+    (void)threads;
+    const long workers = 1;
+#else
     const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;
     const long workers = std::max(1L, std::min<long>(threads, blocks));
+#endif
     Reducer<Generator> reducer(spec, reference, buffers_for(workers));
+    if (workers == 1) {
+        // Progress as often as the threads' waiting would give it.
+        auto reported = std::chrono::steady_clock::now();
+        while (reducer.run_next_block()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (progress && now - reported >= std::chrono::milliseconds(250)) {
+                progress(reducer.runs_done());
+                reported = now;
+            }
+        }
+        if (progress) {
+            progress(reducer.runs_done());
+        }
+        return reducer.result();
+    }
+#ifndef __EMSCRIPTEN__
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers));
     for (long worker = 0; worker < workers; ++worker) {
@@ -234,10 +297,41 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
     if (progress) {
         progress(reducer.runs_done());
     }
+#endif
     return reducer.result();
 }
 
+template <class Generator>
+std::unique_ptr<detail::EnsembleSteps> steps_for(const EnsembleSpec& spec,
+                                                 const Theory& reference) {
+    return std::make_unique<Reducer<Generator>>(spec, reference, buffers_for(1));
+}
+
 }  // namespace
+
+SteppedEnsemble::SteppedEnsemble(const EnsembleSpec& spec, const Theory& reference)
+    : spec_(spec),
+      steps_(spec.draws == DrawSource::Independent
+                 ? steps_for<IndependentGenerator>(spec_, reference)
+                 : steps_for<ProgramGenerator>(spec_, reference)) {}
+
+SteppedEnsemble::~SteppedEnsemble() = default;
+
+long SteppedEnsemble::runs_done() const {
+    return steps_->runs_done();
+}
+
+bool SteppedEnsemble::finished() const {
+    return steps_->finished();
+}
+
+bool SteppedEnsemble::run_block() {
+    return steps_->run_next_block();
+}
+
+EnsembleResult SteppedEnsemble::result() const {
+    return steps_->result();
+}
 
 EnsembleResult run_ensemble(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
                             const std::function<void(long runs_done)>& progress) {

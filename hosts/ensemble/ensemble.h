@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ensemble/theory.h"
@@ -123,5 +124,33 @@ long buffers_for(long threads);
 // calling thread, and once at the end.
 EnsembleResult run_ensemble(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
                             const std::function<void(long runs_done)>& progress = {});
+
+namespace detail {
+class EnsembleSteps;
+}
+
+// The same ensemble on the calling thread, one block of runs at a time, for a host that must
+// have its turn between blocks (the web page's worker, which has no threads). Once finished,
+// result() is run_ensemble's bit for bit; before, it averages the runs done so far.
+class SteppedEnsemble {
+public:
+    // Allocates all it needs here (std::bad_alloc when memory is short).
+    SteppedEnsemble(const EnsembleSpec& spec, const Theory& reference);
+    ~SteppedEnsemble();
+    SteppedEnsemble(const SteppedEnsemble&) = delete;
+    SteppedEnsemble& operator=(const SteppedEnsemble&) = delete;
+
+    const EnsembleSpec& spec() const { return spec_; }
+    long runs_done() const;
+    bool finished() const;
+    // Runs the next kRunsPerBlock runs (fewer for the last block); false when none was left.
+    bool run_block();
+    // The estimates over the runs done so far; no rows before the first block.
+    EnsembleResult result() const;
+
+private:
+    EnsembleSpec spec_;
+    std::unique_ptr<detail::EnsembleSteps> steps_;
+};
 
 }  // namespace zepha::ensemble

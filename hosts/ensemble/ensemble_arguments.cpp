@@ -1,8 +1,11 @@
 // The subcommand's arguments, checked whole: a refusal is one line, before any work is done.
 #include "ensemble/ensemble_arguments.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "common/whole_number.h"
@@ -58,6 +61,7 @@ ParsedCommand failure(std::string reason) {
     return result;
 }
 
+#if defined(__cpp_lib_to_chars)
 std::optional<double> parse_real(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
@@ -67,6 +71,26 @@ std::optional<double> parse_real(std::string_view text) {
     }
     return value;
 }
+#else
+// The web page's C++ library has no from_chars for doubles: strtod, also correctly rounded,
+// held to the same words. Only digits, one point, an exponent and signs where from_chars has
+// them: no blanks, no leading '+', no hexadecimal, no "inf" or "nan".
+std::optional<double> parse_real(std::string_view text) {
+    if (text.empty() || text.size() > 4096 || text.front() == '+' ||
+        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string copy(text);
+    char* stop = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &stop);
+    const bool underflow = errno == ERANGE && value == 0;
+    if (stop != copy.c_str() + copy.size() || underflow || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+#endif
 
 // Digits only, within [minimum, maximum].
 std::optional<long> whole(std::string_view text, long minimum, long maximum) {

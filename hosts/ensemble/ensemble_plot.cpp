@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/png_writer.h"
 #include "platform/bgi.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
@@ -208,20 +207,18 @@ void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
     draw_legend(spec);
 }
 
-std::string write_ensemble_plot(const std::string& path, const EnsembleSpec& spec,
-                                const EnsembleResult& result, const Theory& theory) {
+bool compose_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
+                           const Theory& theory, std::span<std::uint32_t> rgb) {
     pc98::NullHost host;
     pc98::Machine machine(host);
     machine.make_current();
     try {
         draw_ensemble_plot(spec, result, theory);
     } catch (const pc98::ProgramExit&) {
-        return path + ": the graphics device did not open";
+        return false;
     }
-    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(pc98::kFrameWidth) *
-                                   pc98::kFrameHeight);
     pc98::compose_frame(machine, pc98::CursorPhase::Hidden, rgb);
-    return hosts::write_rgb_png(path, rgb, pc98::kFrameWidth, pc98::kFrameHeight);
+    return true;
 }
 
 }  // namespace zepha::ensemble

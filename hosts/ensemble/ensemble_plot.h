@@ -3,6 +3,8 @@
 // drawn on an emulated machine's graphics device and saved as the frame it shows.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "ensemble/ensemble.h"
@@ -26,7 +28,12 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory);
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                         const Theory& theory);
 
-// Draws the plot on a machine of its own and writes the frame as a 640 x 400 RGB PNG. Returns
+// Draws the plot on a machine of its own and composes the frame it shows into `rgb` (640 x 400,
+// 0xRRGGBB). False when the graphics device did not open.
+[[nodiscard]] bool compose_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
+                                         const Theory& theory, std::span<std::uint32_t> rgb);
+
+// The same frame written as a 640 x 400 RGB PNG (native builds only). Returns
 // the empty string, or one line "PATH: reason".
 [[nodiscard]] std::string write_ensemble_plot(const std::string& path, const EnsembleSpec& spec,
                                               const EnsembleResult& result, const Theory& theory);

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/run_record.h"
 #include "common/runner.h"
 #include "common/scaling.h"
 #include "web/web_host.h"
 #include "zepha/fingerprint.h"
 #include "zepha/program.h"
+#include "zepha/run_observer.h"
 
 // The address's options as command-line arguments, one a line (page.js); malloc'd.
 EM_JS(char*, zepha_page_arguments, (), {
@@ -28,7 +30,44 @@ EM_JS(char*, zepha_page_arguments, (), {
 EM_JS(void, zepha_page_refuse, (const char* reason),
       { Module.zephaPage.refuse(UTF8ToString(reason)); });
 
+// The parameters of the run the program starts, as typed (the angle in degrees), and its seed
+// (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
+EM_JS(void, zepha_page_run_started,
+      (double mt, double mb, double ut, double vb, double angle, double push, double collisions,
+       int seed),
+      {
+          Module.zephaLastRun = {
+              mt : mt,
+              mb : mb,
+              ut : ut,
+              vb : vb,
+              angle : angle,
+              push : push,
+              collisions : collisions,
+              seed : seed < 0 ? null : seed
+          };
+          window.dispatchEvent(new CustomEvent("zepha-run", {detail : Module.zephaLastRun}));
+      });
+
 namespace {
+
+class PageRunObserver final : public zepha::RunObserver {
+public:
+    void on_run_start(const zepha::CollisionState& m, int, double no) override {
+        const auto seed = zepha::hosts::current_machine_seed();
+        zepha_page_run_started(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no,
+                               seed ? static_cast<int>(*seed) : -1);
+    }
+    void on_collision(double, const zepha::CollisionState&) override {}
+};
+
+// The program under the page's observer. The runner installs its own observer (the record's,
+// which the page never asks for) before the program starts; this one takes its place.
+void page_program() {
+    static PageRunObserver observer;
+    zepha::set_run_observer(&observer);
+    zepha::program_main();
+}
 
 std::vector<std::string> page_arguments() {
     char* text = zepha_page_arguments();
@@ -95,7 +134,7 @@ int main() {
     }
     WebHost host(command_line.options);
     for (;;) {
-        run_program(host, command_line.options, zepha::program_main);
+        run_program(host, command_line.options, page_program);
         host.wait_for_new_start();
     }
 }

@@ -155,6 +155,50 @@ TEST(Ensemble, TheResultDoesNotDependOnTheThreads) {
     }
 }
 
+// The page's worker takes the blocks one at a time on one thread: once done, the result is the
+// threads' bit for bit, and after k blocks it is the ensemble of the first 16 k runs, for both
+// sources of draws.
+TEST(Ensemble, SteppedBlocksGiveTheThreadsResultAndPartialEnsembles) {
+    auto same = [](const EnsembleResult& a, const EnsembleResult& b) {
+        ASSERT_EQ(a.runs, b.runs);
+        ASSERT_EQ(a.rows.size(), b.rows.size());
+        for (std::size_t row = 0; row < a.rows.size(); ++row) {
+            for (std::size_t q = 0; q < kQuantities; ++q) {
+                ASSERT_EQ(bits_of(a.rows[row][q].mean), bits_of(b.rows[row][q].mean))
+                    << "collision " << row + 1 << ", quantity " << q;
+                ASSERT_EQ(bits_of(a.rows[row][q].standard_error),
+                          bits_of(b.rows[row][q].standard_error))
+                    << "collision " << row + 1 << ", quantity " << q;
+            }
+        }
+    };
+    for (DrawSource draws : {DrawSource::ProgramSeeds, DrawSource::Independent}) {
+        SCOPED_TRACE(draws == DrawSource::ProgramSeeds ? "program seeds" : "independent draws");
+        EnsembleSpec spec;
+        spec.parameters = {1, 4, 3, 1, 60, 0.25};
+        spec.collisions = 30;
+        spec.runs = 83;  // five full blocks and one of three runs
+        spec.seed = 65530;
+        spec.draws = draws;
+        const Theory reference(spec.parameters, uniform_angles(), spec.collisions);
+        SteppedEnsemble stepped(spec, reference);
+        EXPECT_TRUE(stepped.result().rows.empty()) << "no estimates before the first block";
+        for (long blocks = 1; blocks <= 5; ++blocks) {
+            SCOPED_TRACE(blocks);
+            ASSERT_TRUE(stepped.run_block());
+            EXPECT_FALSE(stepped.finished());
+            EnsembleSpec first = spec;
+            first.runs = blocks * kRunsPerBlock;
+            same(stepped.result(), run_ensemble(first, reference, 3));
+        }
+        ASSERT_TRUE(stepped.run_block());
+        EXPECT_TRUE(stepped.finished());
+        EXPECT_EQ(stepped.runs_done(), 83);
+        EXPECT_FALSE(stepped.run_block()) << "nothing is left after the last block";
+        same(stepped.result(), run_ensemble(spec, reference, 4));
+    }
+}
+
 TEST(Ensemble, AveragesAreThoseOfTheSingleRuns) {
     // Three runs by hand against the ensemble of the same three.
     EnsembleSpec spec;

@@ -544,11 +544,14 @@ async function canvasAgainstFrame(page) {
                     ok = drawn[at] === frame[from] && drawn[at + 1] === frame[from + 1] && drawn[at + 2] === frame[from + 2];
                 } else {
                     // The machine pixels under the device pixel and one more on each side, as
-                    // far as a filter reducing by up to half reaches.
-                    const left = Math.max(0, Math.floor(x / across) - 1);
-                    const right = Math.min(639, Math.floor((x + 1) / across) + 1);
-                    const top = Math.max(0, Math.floor(y / down) - 1);
-                    const bottom = Math.min(399, Math.floor((y + 1) / down) + 1);
+                    // far as a filter reducing by up to half reaches; two more where the
+                    // picture is reduced below three quarters, which the browser does from a
+                    // smaller copy of its own.
+                    const reach = Math.min(across, down) < 0.75 ? 2 : 1;
+                    const left = Math.max(0, Math.floor(x / across) - reach);
+                    const right = Math.min(639, Math.floor((x + 1) / across) + reach);
+                    const top = Math.max(0, Math.floor(y / down) - reach);
+                    const bottom = Math.min(399, Math.floor((y + 1) / down) + reach);
                     for (let c = 0; c < 3 && ok; ++c) {
                         let low = 255;
                         let high = 0;
@@ -917,7 +920,7 @@ test("Tab and Shift+Tab leave the canvas for the page's controls", async () => {
     const { page, problems } = await openPage("?seed=1");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the program has the keyboard first");
     await page.keyboard.press("Shift+Tab");
-    assert.equal(await page.evaluate(() => document.activeElement.id), "whole-pixels", "back to the bar");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "language", "back to the bar");
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
     await page.keyboard.press("Tab");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page and runs the browser test on it. Exits 77, which ctest reports as skipped,
-# when emscripten, Chromium or Node.js is missing: the rest of the suite does not need them.
+# Builds the web page and runs the browser tests on it: the page, then the lab's panel. Exits 77,
+# which ctest reports as skipped, when emscripten, Chromium or Node.js is missing: the rest of
+# the suite does not need them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 site_build=${ZEPHA_WEB_BUILD:-$top/build-web}
@@ -30,4 +31,11 @@ installed='
 if ! node -e "$installed"; then
     npm ci --no-audit --no-fund --loglevel=error
 fi
-exec node page_test.mjs "$site_build/site"
+node page_test.mjs "$site_build/site"
+# The lab's panel against the native command's outputs, which needs the native program.
+native=${ZEPHA_NATIVE:-$top/build/zepha}
+if [[ ! -x $native ]]; then
+    echo "lab panel test skipped: no native program at $native (build it, or set ZEPHA_NATIVE)"
+    exit 0
+fi
+ZEPHA_NATIVE=$native exec node lab_test.mjs "$site_build/site"

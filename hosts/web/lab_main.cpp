@@ -1,0 +1,379 @@
+// The page's ensemble lab, compiled on its own for a Web Worker: the same arguments, limits,
+// runs, table and plot as `zepha ensemble`, taken a few blocks of runs at a time so that the
+// worker can report progress and hear a stop between them. One ensemble at a time; the worker
+// (lab_worker.js) calls these in order: start, then steps until done, with plots and figures
+// whenever it reports.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ensemble/ensemble.h"
+#include "ensemble/ensemble_arguments.h"
+#include "ensemble/ensemble_command.h"
+#include "ensemble/ensemble_plot.h"
+#include "ensemble/ensemble_report.h"
+#include "ensemble/theory.h"
+#include "platform/frame.h"
+
+namespace {
+
+using namespace zepha::ensemble;
+
+// The page has one core for its worker, whatever the machine has.
+constexpr unsigned kPageCores = 1;
+// Sample tracks: how many, and at most how many points of each the panel draws.
+constexpr long kMostTracks = 4;
+constexpr long kMostTrackPoints = 1000;
+// The mean squared speed is handed over at most this many collision counts, about one a pixel.
+constexpr long kMostSpeedPoints = 550;
+
+struct Lab {
+    CommandOptions options;
+    Plan plan;
+    // Both theories, as the command makes them: uniform angles (the plot's and the table's
+    // theory, and the reference the sums keep their digits against) and the generator's draws.
+    std::optional<Theory> uniform;
+    std::optional<Theory> generator;
+    std::optional<SteppedEnsemble> ensemble;
+    // The latest estimates handed out; made again only when more runs were done.
+    EnsembleResult result;
+};
+
+std::unique_ptr<Lab> lab;
+std::string error_text;
+// The latest table, as open_memstream made it.
+char* csv_bytes = nullptr;
+std::size_t csv_length = 0;
+std::string figures_text;
+std::vector<std::uint32_t> frame(static_cast<std::size_t>(pc98::kFrameWidth) * pc98::kFrameHeight);
+std::vector<std::uint8_t> rgba(frame.size() * 4);
+std::vector<double> speeds;
+std::vector<double> tracks;
+
+void free_csv() {
+    std::free(csv_bytes);
+    csv_bytes = nullptr;
+    csv_length = 0;
+}
+
+const EnsembleResult& current_result() {
+    if (lab->result.runs != lab->ensemble->runs_done()) {
+        lab->result = EnsembleResult();  // the old rows go before the new ones come
+        lab->result = lab->ensemble->result();
+    }
+    return lab->result;
+}
+
+// The sample tracks, run by run as the ensemble makes them: x, y after each kept collision.
+template <class Generator>
+void make_tracks(const EnsembleSpec& spec) {
+    const long count = std::min(kMostTracks, spec.runs);
+    const long step = (spec.collisions + kMostTrackPoints - 1) / kMostTrackPoints;
+    for (long k = 0; k < count; ++k) {
+        zepha::CollisionState m = start_state(spec.parameters);
+        Generator draw = Generator::for_run(spec.seed, k);
+        tracks.push_back(0);
+        tracks.push_back(0);
+        for (long n = 1; n <= spec.collisions; ++n) {
+            zepha::collide(m, draw);
+            if (n % step == 0 || n == spec.collisions) {
+                tracks.push_back(m.x);
+                tracks.push_back(m.y);
+            }
+        }
+    }
+}
+
+// The command line's one-line message without the command's name and its pointer to --help,
+// which the page has not.
+std::string in_words(std::string message) {
+    constexpr std::string_view kName = "zepha ensemble: ";
+    constexpr std::string_view kHelp = " (try 'zepha ensemble --help')";
+    if (message.starts_with(kName)) {
+        message.erase(0, kName.size());
+    }
+    if (message.ends_with(kHelp)) {
+        message.erase(message.size() - kHelp.size());
+    }
+    return message;
+}
+
+void append_number(std::string& text, const char* name, double value) {
+    char number[64];
+    if (std::isfinite(value)) {
+        std::snprintf(number, sizeof number, "\"%s\":%.17g,", name, value);
+    } else {
+        std::snprintf(number, sizeof number, "\"%s\":null,", name);
+    }
+    text += number;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts an ensemble from the command line's arguments, one a line ("--mt", "0.1", ...);
+// `clock_seed` stands for the clock when no --seed is given. 1 when it runs, 0 when refused:
+// zepha_lab_error() then says why, as the command line would.
+EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) {
+    lab.reset();
+    free_csv();
+    speeds.clear();
+    tracks.clear();
+    error_text.clear();
+    std::vector<std::string> words;
+    std::string_view rest(arguments);
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        words.emplace_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    ParsedCommand command =
+        parse_ensemble_command(views, static_cast<std::uint16_t>(clock_seed & 0xFFFF));
+    if (command.action == CommandAction::ShowHelp) {
+        error_text = "the page takes no --help";
+        return 0;
+    }
+    if (command.action == CommandAction::Fail) {
+        error_text = in_words(command.error);
+        return 0;
+    }
+    if (command.options.csv || command.options.plot) {
+        error_text = "the page writes no files: its CSV and PNG buttons do";
+        return 0;
+    }
+    PlanCheck check = plan_ensemble(command.options.spec, 1, kPageCores);
+    if (!check.plan) {
+        error_text = in_words(check.error);
+        return 0;
+    }
+    try {
+        auto made = std::make_unique<Lab>();
+        made->options = command.options;
+        made->plan = *check.plan;
+        const EnsembleSpec& spec = made->options.spec;
+        made->uniform.emplace(spec.parameters, uniform_angles(), spec.collisions);
+        made->generator.emplace(spec.parameters, generator_angles(), spec.collisions);
+        made->ensemble.emplace(spec, *made->uniform);
+        if (spec.draws == DrawSource::ProgramSeeds) {
+            make_tracks<ProgramGenerator>(spec);
+        } else {
+            make_tracks<IndependentGenerator>(spec);
+        }
+        lab = std::move(made);
+    } catch (const std::bad_alloc&) {
+        lab.reset();
+        tracks.clear();
+        error_text = "not enough memory in this page for so many collisions per run";
+        return 0;
+    }
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zepha_lab_error() {
+    return error_text.c_str();
+}
+
+// Runs blocks of runs for about `milliseconds` (at least one block); returns the runs done.
+EMSCRIPTEN_KEEPALIVE double zepha_lab_step(double milliseconds) {
+    if (!lab) {
+        return 0;
+    }
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double, std::milli>(std::max(0.0, milliseconds));
+    while (lab->ensemble->run_block() && std::chrono::steady_clock::now() < until) {
+    }
+    return static_cast<double>(lab->ensemble->runs_done());
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_runs() {
+    return lab ? static_cast<double>(lab->options.spec.runs) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_collisions() {
+    return lab ? static_cast<double>(lab->options.spec.collisions) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int zepha_lab_seed() {
+    return lab ? lab->options.spec.seed : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_estimated_seconds() {
+    return lab ? lab->plan.estimated_seconds : 0;
+}
+
+// The plot of the runs done so far as RGBA, 640 x 400: `zepha ensemble --plot`'s frame once all
+// are done; before that its legend counts the runs done. Null before the first block, or when
+// the graphics device did not open.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zepha_lab_plot() {
+    if (!lab || lab->ensemble->runs_done() < 2) {
+        return nullptr;
+    }
+    try {
+        const EnsembleResult& result = current_result();
+        EnsembleSpec shown = lab->options.spec;
+        shown.runs = result.runs;
+        if (!compose_ensemble_plot(shown, result, *lab->uniform, frame)) {
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // The runs go on; only the picture of them is missing this time.
+        return nullptr;
+    }
+    std::uint8_t* out = rgba.data();
+    for (std::uint32_t pixel : frame) {
+        *out++ = static_cast<std::uint8_t>(pixel >> 16);
+        *out++ = static_cast<std::uint8_t>(pixel >> 8);
+        *out++ = static_cast<std::uint8_t>(pixel);
+        *out++ = 0xFF;
+    }
+    return rgba.data();
+}
+
+// The mean squared speed of the runs done so far at about one collision count a pixel, four
+// doubles each: n, mean, standard error, theory. zepha_lab_speed_points() says how many.
+EMSCRIPTEN_KEEPALIVE const double* zepha_lab_speeds() {
+    speeds.clear();
+    if (!lab || lab->ensemble->runs_done() < 2) {
+        return nullptr;
+    }
+    const EnsembleResult* made = nullptr;
+    try {
+        made = &current_result();
+        speeds.reserve(static_cast<std::size_t>(4 * kMostSpeedPoints));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const EnsembleResult& result = *made;
+    const long points = std::min(kMostSpeedPoints, result.collisions);
+    long previous = 0;
+    for (long i = 1; i <= points; ++i) {
+        const long n = std::max(previous + 1, i * result.collisions / points);
+        previous = n;
+        const Estimate& v2 = result.at(n, Quantity::V2);
+        speeds.insert(speeds.end(),
+                      {static_cast<double>(n), v2.mean, v2.standard_error, lab->uniform->at(n).v2});
+    }
+    return speeds.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int zepha_lab_speed_points() {
+    return static_cast<int>(speeds.size() / 4);
+}
+
+// The sample tracks: zepha_lab_track_count() runs of zepha_lab_track_points() points (x, y),
+// from the start, run 0 first.
+EMSCRIPTEN_KEEPALIVE const double* zepha_lab_tracks() {
+    return tracks.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int zepha_lab_track_count() {
+    return lab ? static_cast<int>(std::min(kMostTracks, lab->options.spec.runs)) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int zepha_lab_track_points() {
+    const int count = zepha_lab_track_count();
+    return count > 0 ? static_cast<int>(tracks.size() / 2 / static_cast<std::size_t>(count)) : 0;
+}
+
+// The figures the panel's explanation quotes, of the runs done so far, as one JSON object.
+EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
+    figures_text = "{}";
+    if (!lab || lab->ensemble->runs_done() < 2) {
+        return figures_text.c_str();
+    }
+    const EnsembleResult* made = nullptr;
+    try {
+        made = &current_result();
+    } catch (const std::bad_alloc&) {
+        return figures_text.c_str();
+    }
+    const EnsembleResult& result = *made;
+    const ModelParameters& p = lab->options.spec.parameters;
+    const Theory& theory = *lab->uniform;
+    const long n = result.collisions;
+    const Estimate& r2 = result.at(n, Quantity::R2);
+    const Estimate& v2 = result.at(n, Quantity::V2);
+    long inside = 0;
+    for (long k = 1; k <= n; ++k) {
+        const Estimate& e = result.at(k, Quantity::R2);
+        inside += std::abs(e.mean - theory.at(k).r2) <= 2 * e.standard_error ? 1 : 0;
+    }
+    const double z = theory.mass_share();
+    const GeneratorBias bias = generator_bias(result, theory, *lab->generator);
+    std::string text = "{";
+    append_number(text, "runs", static_cast<double>(result.runs));
+    append_number(text, "collisions", static_cast<double>(n));
+    append_number(text, "z", z);
+    append_number(text, "relaxation", theory.relaxation().real());
+    append_number(text, "driftX", theory.drift_velocity().real());
+    append_number(text, "r2", r2.mean);
+    append_number(text, "r2se", r2.standard_error);
+    append_number(text, "r2theory", theory.at(n).r2);
+    append_number(text, "v2", v2.mean);
+    append_number(text, "v2se", v2.standard_error);
+    append_number(text, "v2theory", theory.at(n).v2);
+    append_number(text, "stationaryV2", p.mb > 0 ? p.mt / p.mb * p.ut * p.ut : NAN);
+    append_number(text, "inside", static_cast<double>(inside));
+    append_number(text, "biasSe", bias.standard_errors);
+    text.back() = '}';
+    figures_text = text;
+    return figures_text.c_str();
+}
+
+// The table, byte for byte what `zepha ensemble --csv` writes for the same arguments, once
+// every run is done; its length in zepha_lab_csv_length(). Null before, or when there is not
+// memory enough for it.
+EMSCRIPTEN_KEEPALIVE const char* zepha_lab_csv() {
+    free_csv();
+    if (!lab || !lab->ensemble->finished()) {
+        return nullptr;
+    }
+    std::FILE* out = open_memstream(&csv_bytes, &csv_length);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    bool written = false;
+    try {
+        write_csv(out, lab->options.spec, current_result(), *lab->uniform, *lab->generator);
+        written = std::fflush(out) == 0 && std::ferror(out) == 0;
+    } catch (const std::bad_alloc&) {
+    }
+    // Closing sets the buffer and its length for the last time.
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+        free_csv();
+    }
+    return csv_bytes;
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_csv_length() {
+    return static_cast<double>(csv_length);
+}
+
+// Lets the ensemble and everything made for it go.
+EMSCRIPTEN_KEEPALIVE void zepha_lab_stop() {
+    lab.reset();
+    free_csv();
+    speeds.clear();
+    tracks.clear();
+}
+
+}  // extern "C"
+
+// The worker starts the module and then only calls the functions above.
+int main() {
+    return 0;
+}

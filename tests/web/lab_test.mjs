@@ -1,0 +1,349 @@
+// The page's "Many runs" panel in a real browser against the native `zepha ensemble`: for the
+// same arguments its CSV download is the command's --csv byte for byte and its PNG the --plot
+// PNG pixel for pixel; it refuses what the command refuses, in the command's words; it starts
+// from the last run typed into the program; and while its worker runs, the program still
+// answers its keys.
+//
+// node lab_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
+// program, build/zepha by default; CHROMIUM names the browser)
+// ZEPHA_LAB_MEASURE=1 also times 10000 runs x 1000 collisions in the page and prints it.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
+const native = path.resolve(process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha"));
+const kSettleMs = 20000;
+const kRunMs = 120000;
+
+function findChromium() {
+    if (process.env.CHROMIUM) {
+        return process.env.CHROMIUM;
+    }
+    for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
+        for (const name of ["chromium", "chromium-browser"]) {
+            const candidate = path.join(folder, name);
+            try {
+                fs.accessSync(candidate, fs.constants.X_OK);
+                return candidate;
+            } catch {
+                // not in this folder
+            }
+        }
+    }
+    throw new Error("no chromium on PATH (set CHROMIUM to the browser)");
+}
+
+const kTypes = new Map([
+    [".html", "text/html; charset=utf-8"],
+    [".js", "text/javascript"],
+    [".wasm", "application/wasm"],
+]);
+
+function startServer(root) {
+    const server = http.createServer((request, response) => {
+        let name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+        if (name.endsWith("/")) {
+            name += "index.html";
+        }
+        const file = path.join(root, path.normalize(name));
+        if (!file.startsWith(root + path.sep)) {
+            response.writeHead(403).end();
+            return;
+        }
+        fs.readFile(file, (error, data) => {
+            if (error) {
+                response.writeHead(404).end();
+                return;
+            }
+            response.writeHead(200, { "content-type": kTypes.get(path.extname(file)) ?? "application/octet-stream" }).end(data);
+        });
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The pixels of an 8-bit, non-interlaced RGB or RGBA PNG as [r, g, b] per pixel, row by row.
+function decodePng(bytes) {
+    assert.equal(bytes.subarray(1, 4).toString("latin1"), "PNG", "a PNG file");
+    let offset = 8;
+    let width = 0;
+    let height = 0;
+    let channels = 0;
+    const data = [];
+    while (offset < bytes.length) {
+        const length = bytes.readUInt32BE(offset);
+        const type = bytes.subarray(offset + 4, offset + 8).toString("latin1");
+        const body = bytes.subarray(offset + 8, offset + 8 + length);
+        if (type === "IHDR") {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            assert.equal(body[8], 8, "8 bits a channel");
+            assert.equal(body[12], 0, "not interlaced");
+            channels = { 2: 3, 6: 4 }[body[9]];
+            assert.ok(channels !== undefined, `colour type ${body[9]}`);
+        } else if (type === "IDAT") {
+            data.push(body);
+        }
+        offset += 12 + length;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const pixels = Buffer.alloc(width * height * 3);
+    let previous = Buffer.alloc(stride);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+        for (let i = 0; i < stride; ++i) {
+            const a = i >= channels ? line[i - channels] : 0;
+            const b = previous[i];
+            const c = i >= channels ? previous[i - channels] : 0;
+            let predictor = 0;
+            if (filter === 1) {
+                predictor = a;
+            } else if (filter === 2) {
+                predictor = b;
+            } else if (filter === 3) {
+                predictor = (a + b) >> 1;
+            } else if (filter === 4) {
+                const p = a + b - c;
+                const pa = Math.abs(p - a);
+                const pb = Math.abs(p - b);
+                const pc = Math.abs(p - c);
+                predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            line[i] = (line[i] + predictor) & 0xff;
+        }
+        for (let x = 0; x < width; ++x) {
+            line.copy(pixels, (y * width + x) * 3, x * channels, x * channels + 3);
+        }
+        previous = line;
+    }
+    return { width, height, pixels };
+}
+
+let server;
+let browser;
+let address;
+let scratch;
+
+before(async () => {
+    assert.ok(fs.existsSync(path.join(site, "zepha_lab.wasm")), `no built lab in ${site}`);
+    assert.ok(fs.existsSync(native), `no native program at ${native} (set ZEPHA_NATIVE)`);
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lab-"));
+    server = await startServer(site);
+    address = `http://127.0.0.1:${server.address().port}/`;
+    browser = await chromium.launch({
+        executablePath: findChromium(),
+        headless: true,
+        args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync"],
+    });
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+    if (scratch) {
+        fs.rmSync(scratch, { recursive: true, force: true });
+    }
+});
+
+async function openPage(query) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(address + query);
+    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, { timeout: kSettleMs });
+    await settle(page);
+    return { page, problems };
+}
+
+// The program waits for input with nothing left in the page's queue and everything shown.
+async function settle(page, timeout = kSettleMs) {
+    await page.waitForFunction(
+        () => {
+            const state = window.Module?.zephaPage?.state;
+            return state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0;
+        },
+        null,
+        { timeout, polling: 20 }
+    );
+}
+
+// Types the panel's fields: [name, value] pairs; "draws" is the select.
+async function fillPanel(page, values) {
+    for (const [name, value] of Object.entries(values)) {
+        if (name === "draws") {
+            await page.selectOption("#lab-draws", value);
+        } else {
+            await page.fill("#lab-" + name, value);
+        }
+    }
+}
+
+async function runPanel(page) {
+    await page.click("#lab-run");
+    await page.waitForFunction(() => window.zephaLab.state.done || window.zephaLab.state.refused !== null, null, {
+        timeout: kRunMs,
+        polling: 50,
+    });
+}
+
+async function download(page, button) {
+    const [file] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+    const where = path.join(scratch, file.suggestedFilename());
+    await file.saveAs(where);
+    return fs.readFileSync(where);
+}
+
+function nativeArguments(values) {
+    const result = ["ensemble"];
+    for (const [name, value] of Object.entries(values)) {
+        result.push("--" + name, value);
+    }
+    return result;
+}
+
+const kSmall = [
+    {
+        what: "the program's seeds with a push, a short last block, reals written oddly",
+        values: { mt: "1e0", mb: "10.", ut: "5", vb: ".5", angle: "90", push: "0.5", runs: "50", collisions: "300", seed: "1234",
+            draws: "program" },
+    },
+    {
+        what: "independent draws, no push, more collisions than pixel columns",
+        values: { mt: "0.1", mb: "100", ut: "10", vb: "0", angle: "0", push: "0", runs: "64", collisions: "1500", seed: "65530",
+            draws: "independent" },
+    },
+];
+
+test("the panel's CSV and PNG are the native command's, byte for byte and pixel for pixel", async () => {
+    const { page, problems } = await openPage("?seed=1&lang=en");
+    for (const { what, values } of kSmall) {
+        const csvPath = path.join(scratch, "native.csv");
+        const pngPath = path.join(scratch, "native.png");
+        execFileSync(native, [...nativeArguments(values), "--csv", csvPath, "--plot", pngPath], { stdio: "ignore" });
+        await fillPanel(page, values);
+        await runPanel(page);
+        const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
+        assert.equal(state.refused, null, `${what}: not refused`);
+        assert.equal(state.runsDone, Number(values.runs), `${what}: every run done`);
+
+        const csv = await download(page, "#lab-csv");
+        const expected = fs.readFileSync(csvPath);
+        assert.ok(csv.equals(expected), `${what}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`);
+
+        const ours = decodePng(await download(page, "#lab-png"));
+        const theirs = decodePng(fs.readFileSync(pngPath));
+        assert.deepEqual([ours.width, ours.height], [theirs.width, theirs.height], `${what}: the plot's size`);
+        const differing = [];
+        for (let i = 0; i < theirs.pixels.length && differing.length < 5; i += 3) {
+            if (ours.pixels.compare(theirs.pixels, i, i + 3, i, i + 3) !== 0) {
+                const pixel = i / 3;
+                differing.push(`(${pixel % ours.width}, ${Math.floor(pixel / ours.width)})`);
+            }
+        }
+        assert.deepEqual(differing, [], `${what}: the plot differs from the native PNG at ${differing.join(" ")}`);
+        const explanation = await page.locator("#lab-explanation").innerText();
+        assert.match(explanation, new RegExp(`over the ${values.runs} runs`), `${what}: the explanation's figures`);
+    }
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// Each case: the panel's values and the native command's arguments that refuse the same.
+const kRefused = [
+    { what: "one run", values: { runs: "1", collisions: "100" } },
+    { what: "a mass below 0", values: { mt: "-1", runs: "10", collisions: "100" } },
+    { what: "a word for a number", values: { ut: "fast", runs: "10", collisions: "100" } },
+    // The page's reader of reals is not the native one: the same words either way.
+    { what: "a hexadecimal number", values: { ut: "0x10", runs: "10", collisions: "100" } },
+    { what: "a leading plus", values: { vb: "+1", runs: "10", collisions: "100" } },
+    { what: "a real too large", values: { angle: "1e999", runs: "10", collisions: "100" } },
+    { what: "a real too small for a double", values: { push: "1e-400", runs: "10", collisions: "100" } },
+    { what: "more program runs than seeds", values: { runs: "70000", collisions: "10" } },
+    { what: "more than the memory", values: { runs: "2", collisions: "5000000" } },
+    { what: "more than an hour", values: { runs: "65536", collisions: "1000000" } },
+];
+
+test("the panel refuses what the command line refuses, in its words", async () => {
+    const { page, problems } = await openPage("?seed=1&lang=en");
+    const base = { mt: "1", mb: "10", ut: "5", vb: "1", angle: "90", push: "0", seed: "7", draws: "program" };
+    for (const { what, values } of kRefused) {
+        const all = { ...base, ...values };
+        const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], { encoding: "utf8", timeout: 10000 });
+        assert.equal(command.status, 2, `${what}: the command refuses (${command.stderr})`);
+        const words = command.stderr.trim().replace(/^zepha ensemble: /, "").replace(/ \(try '[^']*'\)$/, "");
+        await fillPanel(page, all);
+        await runPanel(page);
+        assert.equal(await page.evaluate(() => window.zephaLab.state.refused), words, what);
+        assert.match(await page.locator("#lab-status").innerText(), /^Refused: /, `${what}: said on the page`);
+        assert.equal(await page.locator("#lab-run").isEnabled(), true, `${what}: the panel can run again`);
+    }
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+test("the panel starts from the run typed into the program, and the program answers while it runs", async () => {
+    const { page, problems } = await openPage("?seed=4321&lang=ja");
+    assert.equal(await page.locator("#lab-heading").innerText(), "多数回の実行", "the page's language");
+    // A run typed into the program: mt, mb, ut, vb, ai, ax, ch, no.
+    for (const value of ["2", "30", "4", "1.5", "45", "0.25", "1", "200"]) {
+        await page.keyboard.type(value);
+        await page.keyboard.press("Enter");
+        await settle(page);
+    }
+    await page.keyboard.press("y");
+    await page.waitForFunction(() => window.zephaLab.state.filledFromProgram, null, { timeout: kSettleMs });
+    const filled = {};
+    for (const name of ["mt", "mb", "ut", "vb", "angle", "push", "collisions", "seed"]) {
+        filled[name] = await page.inputValue("#lab-" + name);
+    }
+    assert.deepEqual(filled, { mt: "2", mb: "30", ut: "4", vb: "1.5", angle: "45", push: "0.25", collisions: "200", seed: "4321" });
+    await settle(page, kRunMs);
+
+    // A long ensemble; the program's closing menu must still take a key while it goes on.
+    await fillPanel(page, { runs: "65536", collisions: "3000" });
+    await page.click("#lab-run");
+    await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, { timeout: kSettleMs });
+    // Keys typed into the panel stay in it: the key goes to the page, as after a click away.
+    await page.evaluate(() => document.activeElement?.blur());
+    const before = await page.evaluate(() => window.Module.zephaPage.state.presents);
+    await page.keyboard.press("a");  // any key opens the closing menu over the finished run
+    await page.waitForFunction(
+        (presents) => {
+            const state = window.Module.zephaPage.state;
+            return state.presents > presents && state.queued() === 0;
+        },
+        before,
+        { timeout: 5000, polling: 20 }
+    );
+    await settle(page);
+    const lab = await page.evaluate(() => ({ ...window.zephaLab.state }));
+    assert.equal(lab.running, true, "the ensemble was still running when the program answered");
+    assert.ok(lab.runsDone < 65536, "the key was answered before the runs were done");
+
+    await page.click("#lab-stop");
+    await page.waitForFunction(() => !window.zephaLab.state.running, null, { timeout: kSettleMs });
+    assert.match(await page.locator("#lab-status").innerText(), /停止しました/);
+    assert.equal(await page.locator("#lab-csv").isEnabled(), false, "no table of a stopped ensemble");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+if (process.env.ZEPHA_LAB_MEASURE) {
+    test("measure: 10000 runs x 1000 collisions in the page", async () => {
+        const { page } = await openPage("?seed=1&lang=en");
+        await fillPanel(page, { mt: "0.1", mb: "100", ut: "10", vb: "0", angle: "0", push: "0", runs: "10000", collisions: "1000",
+            seed: "1" });
+        await runPanel(page);
+        const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
+        console.log(`10000 runs x 1000 collisions: ${state.seconds.toFixed(2)} s in the page, ${state.reports} reports`);
+    });
+}
