@@ -840,7 +840,8 @@ test("a loading line shows while the program's file comes", async () => {
         await route.continue();
     });
     await page.goto(address + "?seed=1");
-    const line = page.getByRole("status");
+    // The program's own loading line; the lab below has one of its own.
+    const line = page.getByRole("status").filter({ hasText: "Zepha" });
     assert.match(await line.innerText(), /Loading Zepha/);
     assert.equal(await line.isVisible(), true);
     release();
