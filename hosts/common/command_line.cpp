@@ -204,7 +204,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
            "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
-           "             [--record FILE.csv] [--help] [--version]\n"
+           "             [--record FILE.csv] [--lang CODE] [--help] [--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"

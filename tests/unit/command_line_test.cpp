@@ -209,6 +209,27 @@ TEST_F(Binary, WindowThatCannotOpenEndsWithStatus2AndOneLine) {
     EXPECT_EQ(std::count(process.err.begin(), process.err.end(), '\n'), 1) << process.err;
 }
 
+// Every option the help explains is in its usage lines, and every option the parser takes is
+// explained: the two halves of the help cannot drift apart.
+TEST(CommandLine, TheUsageLinesNameEveryOptionTheHelpExplains) {
+    const std::string help = usage_text();
+    const std::string synopsis = help.substr(0, help.find("\n\n"));
+    std::istringstream lines(help.substr(synopsis.size()));
+    int explained = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  --")) {
+            continue;
+        }
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++explained;
+        EXPECT_NE(synopsis.find("[" + option), std::string::npos) << option;
+        const std::string_view arguments[] = {option};
+        EXPECT_EQ(parse_command_line(arguments).error.find("unknown option"), std::string::npos)
+            << option;
+    }
+    EXPECT_GT(explained, 5);
+}
+
 TEST_F(Binary, HelpAndVersionGoToStandardOutput) {
     Process help = run_zepha("--help");
     EXPECT_EQ(help.status, 0);
