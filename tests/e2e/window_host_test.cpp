@@ -26,6 +26,7 @@
 
 #include "tone_bursts.h"
 #include "whole_outputs.h"
+#include "x_display.h"
 
 extern char** environ;
 
@@ -35,175 +36,16 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Every subprocess is bounded by this; a hung X server or tool fails the test, never hangs it.
-constexpr auto kToolTimeout = 10s;
-
-std::optional<std::string> find_in_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        std::string candidate = directory + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
-struct SpawnOptions {
-    std::vector<std::string> environment;  // NAME=value added to ours
-    int stdout_fd = -1;
-    int stderr_fd = -1;
-    std::vector<int> close_in_child;
-};
-
-pid_t spawn(const std::vector<std::string>& arguments, const SpawnOptions& options = {}) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) {
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (options.stdout_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, STDOUT_FILENO);
-    }
-    if (options.stderr_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, options.stderr_fd, STDERR_FILENO);
-    }
-    for (int fd : options.close_in_child) {
-        posix_spawn_file_actions_addclose(&actions, fd);
-    }
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-// The exit status, or nothing when the process still runs at the deadline.
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
-    auto deadline = Clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (done < 0 || Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    ::kill(pid, SIGTERM);
-    if (!wait_for_exit(pid, 3000ms)) {
-        ::kill(pid, SIGKILL);
-        wait_for_exit(pid, 3000ms);
-    }
-}
-
-struct ToolResult {
-    std::optional<int> status;  // empty: timed out and killed
-    std::string output;
-};
-
-ToolResult run_tool(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment) {
-    int out[2];
-    if (::pipe(out) != 0) {
-        return {};
-    }
-    pid_t pid = spawn(arguments, {environment, out[1], -1, {out[0]}});
-    ::close(out[1]);
-    ToolResult result;
-    auto deadline = Clock::now() + kToolTimeout;
-    char buffer[256];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= 0ms) {
-            break;
-        }
-        pollfd descriptor{out[0], POLLIN, 0};
-        if (::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) {
-            break;
-        }
-        ssize_t count = ::read(out[0], buffer, sizeof buffer);
-        if (count <= 0) {
-            break;
-        }
-        result.output.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(out[0]);
-    result.status = wait_for_exit(pid, 1000ms);
-    if (!result.status) {
-        stop(pid);
-    }
-    return result;
-}
-
-// A screen of the X server as its framebuffer file holds it (XWD, 32 bits a pixel).
-struct Screen {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
-std::optional<Screen> read_framebuffer(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (data.size() < 100) {
-        return std::nullopt;
-    }
-    auto field = [&](int index) {
-        const unsigned char* p = &data[static_cast<std::size_t>(index) * 4];
-        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-    };
-    std::uint32_t header_size = field(0), width = field(4), height = field(5);
-    std::uint32_t byte_order = field(7), bits_per_pixel = field(11), bytes_per_line = field(12);
-    std::uint32_t colours = field(19);
-    std::size_t offset = header_size + colours * 12;
-    if (bits_per_pixel != 32 || offset + std::size_t{bytes_per_line} * height > data.size()) {
-        return std::nullopt;
-    }
-    Screen screen;
-    screen.width = static_cast<int>(width);
-    screen.height = static_cast<int>(height);
-    screen.pixels.resize(std::size_t{width} * height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = &data[offset + y * bytes_per_line + x * 4];
-            std::uint32_t value = byte_order == 0
-                                      ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
-                                            (std::uint32_t{p[1]} << 8) | p[0]
-                                      : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                            (std::uint32_t{p[2]} << 8) | p[3];
-            screen.pixels[std::size_t{y} * width + x] = value & 0xFFFFFF;
-        }
-    }
-    return screen;
-}
+using test_support::find_in_path;
+using test_support::kToolTimeout;
+using test_support::read_framebuffer;
+using test_support::run_tool;
+using test_support::Screen;
+using test_support::spawn;
+using test_support::SpawnOptions;
+using test_support::stop;
+using test_support::ToolResult;
+using test_support::wait_for_exit;
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
