@@ -2,14 +2,32 @@
 // with a visible progress line and a message in words for each failure, queues the keys (typed
 // or tapped on the on-screen keys) and the pointer for the machine, shows the frames it is given
 // as large as the window allows, reads the text plane out to screen readers, sounds the bell and
-// offers a new start once the program has ended. The host takes the queue only inside the
-// machine's waits. Every word the page shows comes from window.zephaWords (index.html).
+// offers a new start once the program has ended. Its bar holds the window's machine controls
+// (pause, step, pace), a screenshot, the run's record, the sound and a restart; none of them
+// reaches the program. The host takes the queue only inside the machine's waits. Every word the
+// page shows comes from window.zephaWords (index.html).
 Module.zephaPage = (function () {
     const kWidth = 640;
     const kHeight = 400;
     const kEventKey = 1;
     const kEventMove = 2;
     const kEventButton = 3;
+    // The controls of the bar as the host numbers them (web_host.cpp).
+    const kControlPauseResume = 1;
+    const kControlStep = 2;
+    const kControlSlower = 3;
+    const kControlFaster = 4;
+    const kControlRestart = 5;
+    // The window's keys for the controls.
+    const kControlKeys = new Map([
+        ["F7", kControlSlower],
+        ["F8", kControlFaster],
+        ["F9", kControlPauseResume],
+        ["F10", kControlStep],
+    ]);
+    // How long after its last tone the bell's audio context is suspended: a running one keeps
+    // the browser's audio service busy for nothing.
+    const kSilenceBeforeSuspendMs = 500;
     // The page's own loudness of the bell; its tone, length and schedule come from the host
     // (hosts/common/bell.h), the same as the window's.
     const kBellLevel = 0.08;
@@ -57,10 +75,27 @@ Module.zephaPage = (function () {
     const fullScreenButton = document.getElementById("full-screen");
     const wholePixels = document.getElementById("whole-pixels");
     const live = document.getElementById("live");
+    const pauseButton = document.getElementById("pause");
+    const stepButton = document.getElementById("step");
+    const slowerButton = document.getElementById("slower");
+    const fasterButton = document.getElementById("faster");
+    const paceLine = document.getElementById("pace");
+    const screenshotButton = document.getElementById("screenshot");
+    const recordButton = document.getElementById("record");
+    const soundButton = document.getElementById("sound");
+    const restartButton = document.getElementById("restart");
+    const controlNote = document.getElementById("control-note");
 
     const queue = [];
+    const controls = [];
+    let callsAt = 0;  // where in the program's memory the host looks for the page's calls
     let wake = null;
     let audio = null;
+    let soundOn = true;
+    let silenceTimer = null;
+    let soundingUntil = 0;  // on the audio clock, the end of the latest tone
+    let seedDrawn = false;  // the seed of this start came from the browser's random source
+    let restartAsked = false;
     let startAsked = false;
     let heldButton = null;  // the machine's button a pointer holds down, 0 left or 1 right
     let pointerShown = false;
@@ -78,6 +113,7 @@ Module.zephaPage = (function () {
         sleeping: false,      // the program waits for input
         frameCurrent: false,  // ... and the canvas shows all it has drawn
         presents: 0,
+        firstPresentMs: null,
         bells: 0,
         tones: [],  // the start, on the audio clock, of the latest bells sounded
         queued: () => queue.length,
@@ -86,6 +122,10 @@ Module.zephaPage = (function () {
         place: null,
         textUpdates: 0,
         keys: [],  // the codes of the latest keys queued, typed or tapped
+        paused: false,
+        seedDrawn: null,  // true when the page drew the seed, false when the address gave it
+        pace: null,  // collisions per second, 0 for as fast as possible
+        downloads: 0,
     };
 
     function fail(text) {
@@ -139,14 +179,47 @@ Module.zephaPage = (function () {
         return bytes;
     }
 
+    // The body of `response` as it comes, showing how much has come; `broken.failed` tells
+    // afterwards whether the connection broke on the way.
+    function withProgress(response, broken) {
+        // A compressed answer gives the length of what travels, not of what is read.
+        const total = response.headers.has("content-encoding")
+            ? 0
+            : Number(response.headers.get("content-length")) || 0;
+        const reader = response.body.getReader();
+        let done = 0;
+        return new ReadableStream({
+            async pull(controller) {
+                let part;
+                try {
+                    part = await reader.read();
+                } catch (error) {
+                    broken.failed = true;
+                    controller.error(error);
+                    return;
+                }
+                if (part.done) {
+                    controller.close();
+                    return;
+                }
+                done += part.value.length;
+                loading.textContent = words.loadingBytes(done, total);
+                controller.enqueue(part.value);
+            },
+            cancel(reason) {
+                reader.cancel(reason);
+            },
+        });
+    }
+
     // The program's instance, fetched and compiled by the page itself so that each way this
-    // can fail gets its own message.
+    // can fail gets its own message. The fetch started before zepha.js (index.html), and the
+    // module compiles while it streams in.
     async function instantiate(imports, receive) {
         const name = "zepha.wasm";
         let response;
-        let bytes;
         try {
-            response = await fetch(name, { credentials: "same-origin" });
+            response = await (window.zephaWasmResponse ?? fetch(name, { credentials: "same-origin" }));
         } catch {
             fail(words.unreachable(name));
             return;
@@ -155,17 +228,35 @@ Module.zephaPage = (function () {
             fail(words.missingFile(name, response.status));
             return;
         }
-        try {
-            bytes = await readWithProgress(response);
-        } catch {
-            fail(words.unreachable(name));
-            return;
-        }
+        const streams =
+            typeof WebAssembly.instantiateStreaming === "function" &&
+            response.body !== null &&
+            typeof response.body.getReader === "function" &&
+            /^application\/wasm\b/.test(response.headers.get("content-type") ?? "");
+        const broken = { failed: false };
         let result;
         try {
-            result = await WebAssembly.instantiate(bytes, imports);
+            if (streams) {
+                const body = new Response(withProgress(response, broken), {
+                    headers: { "content-type": "application/wasm" },
+                });
+                result = await WebAssembly.instantiateStreaming(body, imports);
+            } else {
+                let bytes;
+                try {
+                    bytes = await readWithProgress(response);
+                } catch {
+                    broken.failed = true;
+                    throw new Error("unreachable");
+                }
+                result = await WebAssembly.instantiate(bytes, imports);
+            }
         } catch (error) {
-            fail(error instanceof WebAssembly.LinkError ? words.mismatched(name) : words.damaged(name));
+            if (broken.failed) {
+                fail(words.unreachable(name));
+            } else {
+                fail(error instanceof WebAssembly.LinkError ? words.mismatched(name) : words.damaged(name));
+            }
             return;
         }
         receive(result.instance, result.module);
@@ -181,12 +272,27 @@ Module.zephaPage = (function () {
         }
     };
     Module.onRuntimeInitialized = () => {
+        callsAt = Module["_zepha_page_calls_address"]();
         state.loaded = true;
         loading.hidden = true;
         fit();
     };
 
     // ---- Input -----------------------------------------------------------------------------
+
+    // Tells the host, through one word of its memory, whether anything waits for it here.
+    function flagCalls() {
+        if (callsAt !== 0) {
+            HEAP32[callsAt >> 2] = queue.length > 0 || controls.length > 0 ? 1 : 0;
+        }
+    }
+
+    function wakeHost() {
+        flagCalls();
+        if (wake !== null) {
+            wake();
+        }
+    }
 
     function push(event) {
         if (!state.running) {
@@ -205,26 +311,46 @@ Module.zephaPage = (function () {
         } else {
             queue.push(event);
         }
-        if (wake !== null) {
-            wake();
-        }
+        wakeHost();
     }
 
-    // Browsers let a page sound only after the user has done something on it.
-    function startAudio() {
-        if (document.hidden) {
+    function control(code) {
+        if (!state.running) {
             return;
         }
+        controls.push(code);
+        wakeHost();
+    }
+
+    // Browsers let a page sound only after the user has done something on it: the context is
+    // made then, and from then on it runs only while a tone sounds.
+    function startAudio() {
+        if (document.hidden || !soundOn || audio !== null) {
+            return;
+        }
+        const AudioContext = window.AudioContext || window.webkitAudioContext;
+        if (AudioContext === undefined) {
+            return;
+        }
+        audio = new AudioContext();
+        suspendWhenSilent();
+    }
+
+    function suspendWhenSilent() {
+        clearTimeout(silenceTimer);
+        silenceTimer = null;
         if (audio === null) {
-            const AudioContext = window.AudioContext || window.webkitAudioContext;
-            if (AudioContext === undefined) {
-                return;
+            return;
+        }
+        const left = Math.max(0, soundingUntil - audio.currentTime) * 1000;
+        silenceTimer = setTimeout(() => {
+            silenceTimer = null;
+            if (audio.state === "running" && audio.currentTime >= soundingUntil) {
+                audio.suspend();
+            } else if (audio.state === "running") {
+                suspendWhenSilent();
             }
-            audio = new AudioContext();
-        }
-        if (audio.state === "suspended") {
-            audio.resume();
-        }
+        }, left + kSilenceBeforeSuspendMs);
     }
 
     function keyCode(event) {
@@ -255,9 +381,22 @@ Module.zephaPage = (function () {
     }
 
     window.addEventListener("keydown", (event) => {
-        if (event.key === "F11" && fullScreenAvailable && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+        if (event.key === "F11" && fullScreenAvailable && plain) {
             event.preventDefault();
             toggleFullScreen();
+            return;
+        }
+        // The window's keys for the machine controls, wherever the focus is; the program
+        // never sees them.
+        if (plain && kControlKeys.has(event.key)) {
+            event.preventDefault();
+            control(kControlKeys.get(event.key));
+            return;
+        }
+        if (plain && event.key === "F12") {
+            event.preventDefault();
+            saveScreenshot();
             return;
         }
         if (!state.running || !forTheProgram(event)) {
@@ -500,22 +639,137 @@ Module.zephaPage = (function () {
 
     startButton.addEventListener("click", () => {
         startAsked = true;
-        if (wake !== null) {
-            wake();
+        wakeHost();
+    });
+
+    // ---- The machine controls, the pictures and records to keep ------------------------------
+
+    // A file the browser downloads, named by the window's rule for a screenshot at this time.
+    function fileName(extension) {
+        const now = new Date();
+        const at = Module["_zepha_screenshot_name"](
+            now.getFullYear(), now.getMonth() + 1, now.getDate(),
+            now.getHours(), now.getMinutes(), now.getSeconds()
+        );
+        const end = HEAPU8.indexOf(0, at);
+        const name = String.fromCharCode(...HEAPU8.subarray(at, end));
+        return name.replace(/\.png$/, extension);
+    }
+
+    function download(blob, name) {
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(blob);
+        link.download = name;
+        link.hidden = true;
+        document.body.append(link);
+        link.click();
+        link.remove();
+        // The download has its own copy once it started.
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        state.downloads += 1;
+    }
+
+    function note(text) {
+        controlNote.textContent = text;
+    }
+
+    // The frame as shown, at the machine's own 640 x 400.
+    function saveScreenshot() {
+        if (!state.loaded || state.failed !== null) {
+            return;
+        }
+        const name = fileName(".png");
+        frame.toBlob((blob) => {
+            if (blob === null) {
+                note(words.screenshotFailed);
+                return;
+            }
+            download(blob, name);
+            note(words.saved(name));
+        }, "image/png");
+    }
+
+    // The runs of this start so far, as `--record` writes them.
+    function saveRecord() {
+        if (!state.loaded || state.failed !== null) {
+            return;
+        }
+        const at = Module["_zepha_record_csv"]();
+        const bytes = Module["_zepha_record_bytes"]();
+        if (bytes < 0) {
+            note(words.recordFailed);
+            return;
+        }
+        const name = fileName(".csv");
+        download(new Blob([HEAPU8.slice(at, at + bytes)], { type: "text/csv" }), name);
+        note(Module["_zepha_record_cut"]() ? words.recordCut(name) : words.saved(name));
+    }
+
+    function showSound() {
+        soundButton.setAttribute("aria-pressed", soundOn ? "true" : "false");
+        soundButton.textContent = soundOn ? words.soundOn : words.soundOff;
+    }
+    soundOn = remembered("sound") !== "0";
+    showSound();
+
+    function restart() {
+        if (state.failed !== null || !state.loaded || startButton.hidden) {
+            return;
+        }
+        restartAsked = true;
+        if (state.running) {
+            control(kControlRestart);
+        } else {
+            startAsked = true;
+            wakeHost();
+        }
+    }
+
+    function barButton(button, action) {
+        button.addEventListener("click", (event) => {
+            action();
+            backToProgram(event);
+        });
+    }
+    barButton(pauseButton, () => control(kControlPauseResume));
+    barButton(stepButton, () => control(kControlStep));
+    barButton(slowerButton, () => control(kControlSlower));
+    barButton(fasterButton, () => control(kControlFaster));
+    barButton(screenshotButton, saveScreenshot);
+    barButton(recordButton, saveRecord);
+    barButton(restartButton, restart);
+    barButton(soundButton, () => {
+        soundOn = !soundOn;
+        remember("sound", soundOn ? "1" : "0");
+        showSound();
+        if (!soundOn && audio !== null && audio.state === "running") {
+            clearTimeout(silenceTimer);
+            silenceTimer = null;
+            audio.suspend();
         }
     });
+
+    function showControls() {
+        pauseButton.textContent = state.paused ? words.resume : words.pause;
+        pauseButton.setAttribute("aria-label", state.paused ? "Resume" : "Pause");
+        pauseButton.setAttribute("aria-pressed", state.paused ? "true" : "false");
+        stepButton.disabled = !state.running || !state.paused;
+        for (const button of [pauseButton, slowerButton, fasterButton]) {
+            button.disabled = !state.running;
+        }
+        paceLine.textContent = state.pace === null ? "" : words.pace(state.pace);
+    }
 
     // A hidden tab neither sounds nor paints; the browser slows its timers, and with them the
     // program, to next to nothing. Coming back paints the latest frame.
     document.addEventListener("visibilitychange", () => {
         if (document.hidden) {
             if (audio !== null && audio.state === "running") {
+                clearTimeout(silenceTimer);
+                silenceTimer = null;
                 audio.suspend();
             }
             return;
-        }
-        if (audio !== null && audio.state === "suspended") {
-            audio.resume();
         }
         if (!framePainted) {
             paint();
@@ -548,6 +802,23 @@ Module.zephaPage = (function () {
         return address.search;
     }
 
+    // The browser's turn, as a message to itself.
+    const turns = new MessageChannel();
+    let turnTaken = null;
+    turns.port1.onmessage = () => {
+        const resolve = turnTaken;
+        turnTaken = null;
+        if (resolve !== null) {
+            resolve();
+        }
+    };
+
+    // A seed from the browser's random source, not from the clock: pages opened in the same
+    // second get seeds of their own.
+    function drawSeed() {
+        return window.crypto.getRandomValues(new Uint16Array(1))[0];
+    }
+
     return {
         state: state,
 
@@ -555,9 +826,15 @@ Module.zephaPage = (function () {
         arguments() {
             const options = new URLSearchParams(window.location.search);
             const result = ["--lang=" + window.zephaLanguage];
-            if (options.has("seed")) {
-                result.push("--seed=" + options.get("seed"));
+            // A restart always takes a new seed; otherwise the address's, when it gives one.
+            seedDrawn = restartAsked || !options.has("seed");
+            let seed = seedDrawn ? drawSeed() : options.get("seed");
+            // A restart is another run: never the seed just used.
+            while (restartAsked && seed === state.seed) {
+                seed = drawSeed();
             }
+            restartAsked = false;
+            result.push("--seed=" + String(seed));
             if (options.has("speed")) {
                 result.push("--speed=" + options.get("speed"));
             }
@@ -577,7 +854,34 @@ Module.zephaPage = (function () {
             for (let i = 1; i < event.length; ++i) {
                 HEAP32[(fields >> 2) + i - 1] = event[i];
             }
+            flagCalls();
             return event[0];
+        },
+
+        // The oldest control pressed on the bar, or 0.
+        takeControl() {
+            const code = controls.shift() ?? 0;
+            flagCalls();
+            return code;
+        },
+
+        // Gives the browser its turn and comes back as soon as it had it. A timeout would wait
+        // 4 ms at least once timeouts nest; a hidden tab keeps the browser's slow timers.
+        yieldTurn() {
+            if (document.hidden) {
+                return new Promise((resolve) => setTimeout(resolve, 0));
+            }
+            return new Promise((resolve) => {
+                turnTaken = resolve;
+                turns.port2.postMessage(0);
+            });
+        },
+
+        // The machine controls' state, as the window's title would show it.
+        showControls(paused, pace) {
+            state.paused = Boolean(paused);
+            state.pace = pace;
+            showControls();
         },
 
         // Resolves when input is queued, a new start is asked for, or the time is up.
@@ -601,6 +905,9 @@ Module.zephaPage = (function () {
             image.data.set(rgba);
             frameContext.putImageData(image, 0, 0);
             state.presents += 1;
+            if (state.presents === 1) {
+                state.firstPresentMs = performance.now();  // since the page's navigation began
+            }
             framePainted = false;
             if (!document.hidden) {
                 paint();
@@ -618,7 +925,9 @@ Module.zephaPage = (function () {
 
         // The audio clock in seconds, or -1 while the page may not sound.
         audioTime() {
-            return audio !== null && audio.state === "running" ? audio.currentTime : -1;
+            return audio !== null && soundOn && !document.hidden && audio.state !== "closed"
+                ? audio.currentTime
+                : -1;
         },
 
         // A bell the program rang, to sound at `start` on the audio clock as the host scheduled
@@ -626,9 +935,15 @@ Module.zephaPage = (function () {
         // before the page could sound or in a flood of bells.
         bell(start, lengthSeconds, fadeSeconds, frequencyHz) {
             state.bells += 1;
-            if (start < 0 || audio === null) {
+            if (start < 0 || audio === null || !soundOn) {
                 return;
             }
+            // The clock stood still while the context was suspended; the tone comes when it runs.
+            if (audio.state === "suspended") {
+                audio.resume();
+            }
+            soundingUntil = Math.max(soundingUntil, start + lengthSeconds);
+            suspendWhenSilent();
             const tone = audio.createOscillator();
             const gain = audio.createGain();
             tone.type = "square";
@@ -648,6 +963,8 @@ Module.zephaPage = (function () {
 
         started() {
             queue.length = 0;
+            controls.length = 0;
+            flagCalls();
             startAsked = false;
             heldButton = null;
             pointerShown = false;
@@ -659,6 +976,7 @@ Module.zephaPage = (function () {
             offer.hidden = true;
             seedLine.textContent = "";
             showCursor();
+            showControls();
             // Inside another site's page the keyboard stays where the reader left it until the
             // canvas is clicked; a page of its own gives it to the program at once.
             if (window.top === window && document.activeElement !== canvas) {
@@ -675,8 +993,12 @@ Module.zephaPage = (function () {
 
         ended(status) {
             queue.length = 0;
+            controls.length = 0;
+            flagCalls();
             heldButton = null;
             state.running = false;
+            state.paused = false;
+            showControls();
             state.ended = true;
             state.status = status;
             showCursor();
@@ -691,11 +1013,12 @@ Module.zephaPage = (function () {
             return asked;
         },
 
-        showSeed(seed, fromClock) {
+        showSeed(seed) {
             state.seed = seed;
+            state.seedDrawn = seedDrawn;
             seedLine.textContent = "";
-            if (fromClock) {
-                seedLine.append(words.seedFromClock(seed));
+            if (seedDrawn) {
+                seedLine.append(words.seedDrawn(seed));
                 const again = document.createElement("a");
                 again.href = addressWithSeed(seed);
                 again.textContent = words.sameRunAgain;
@@ -721,6 +1044,7 @@ Module.zephaPage = (function () {
                 ? words.badAddressValue(bad[2], bad[1], bad[3])
                 : words.badAddress(message);
             startButton.hidden = true;
+            restartButton.disabled = true;
             offer.hidden = false;
         },
     };

@@ -1,7 +1,8 @@
 // The web host. Everything it does happens inside the machine's waits, as in the window host: a
 // drawing program is paced and presented at most about sixty times a second, a waiting one
 // sleeps until the page queues input or the text cursor blinks. Asyncify turns every sleep into
-// a return to the browser, which has its turn at least every time slice.
+// a return to the browser, which has its turn at least every time slice. The page's bar holds
+// the window's machine controls; as in the window, the program never sees them.
 #include "web/web_host.h"
 
 #include <emscripten.h>
@@ -19,8 +20,12 @@
 
 // The page's side (page.js) under the names the host calls it by.
 EM_JS(int, zepha_page_take_event, (int* fields), { return Module.zephaPage.takeEvent(fields); });
+EM_JS(int, zepha_page_take_control, (), { return Module.zephaPage.takeControl(); });
 EM_ASYNC_JS(void, zepha_page_wait, (double timeout_ms, int frame_current),
             { await Module.zephaPage.waitForEvent(timeout_ms, frame_current); });
+EM_ASYNC_JS(void, zepha_page_yield, (), { await Module.zephaPage.yieldTurn(); });
+EM_JS(void, zepha_page_controls, (int paused, int pace),
+      { Module.zephaPage.showControls(paused, pace); });
 EM_JS(void, zepha_page_present, (const unsigned char* rgba, int bytes),
       { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes)); });
 EM_JS(double, zepha_page_audio_time, (), { return Module.zephaPage.audioTime(); });
@@ -30,11 +35,19 @@ EM_JS(void, zepha_page_started, (int mouse_installed),
       { Module.zephaPage.started(mouse_installed); });
 EM_JS(void, zepha_page_ended, (int status), { Module.zephaPage.ended(status); });
 EM_JS(int, zepha_page_new_start_asked, (), { return Module.zephaPage.newStartAsked() ? 1 : 0; });
-EM_JS(void, zepha_page_seed, (int seed, int from_clock),
-      { Module.zephaPage.showSeed(seed, from_clock); });
+EM_JS(void, zepha_page_seed, (int seed), { Module.zephaPage.showSeed(seed); });
 EM_JS(void, zepha_page_pointer, (int shown), { Module.zephaPage.showPointer(shown); });
 EM_JS(void, zepha_page_text, (const char* utf8),
       { Module.zephaPage.showText(UTF8ToString(utf8)); });
+
+// Set by the page (page.js) while it has input queued or a control pressed for the host, so
+// that a wait of the machine looks at one word of memory instead of calling into the page.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int zepha_page_calls = 0;
+EMSCRIPTEN_KEEPALIVE int* zepha_page_calls_address() {
+    return &zepha_page_calls;
+}
+}
 
 namespace zepha::hosts {
 
@@ -60,6 +73,19 @@ enum class PageEvent {
     Button = 3,  // button (0 left, 1 right), down (0 or 1), x, y
 };
 
+// The controls of the page's bar, as the page numbers them.
+enum class PageControl {
+    None = 0,
+    PauseResume = 1,
+    Step = 2,
+    Slower = 3,
+    Faster = 4,
+    Restart = 5,
+};
+
+// The status a restart ends the program with; the page never shows it.
+constexpr int kRestartStatus = 1;
+
 double milliseconds_until(std::chrono::steady_clock::time_point deadline) {
     auto left =
         std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now());
@@ -69,7 +95,18 @@ double milliseconds_until(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 WebHost::WebHost(const Options& options)
-    : options_(options), frame_(pc98::kFrameWidth * pc98::kFrameHeight), rgba_(frame_.size() * 4) {}
+    : options_(options),
+      frame_(pc98::kFrameWidth * pc98::kFrameHeight),
+      rgba_(frame_.size() * 4),
+      controls_(options.speed) {}
+
+void WebHost::start_options(const Options& options) {
+    options_ = options;
+}
+
+bool WebHost::restarting() const {
+    return restarting_;
+}
 
 void WebHost::attach(pc98::Machine& machine) {
     machine_ = &machine;
@@ -79,8 +116,72 @@ void WebHost::attach(pc98::Machine& machine) {
     text_revision_ = ~0ull;
     text_shown_.clear();
     pointer_reported_ = -1;
+    restarting_ = false;
+    collisions_unclocked_ = 0;
+    // Every start runs as the window's does: at the address's pace, not paused.
+    controls_ = MachineControls(options_.speed);
     zepha_page_started(machine.mouse().installed() ? 1 : 0);
+    report_controls();
     present(Clock::now());
+}
+
+bool WebHost::page_calls() const {
+    return zepha_page_calls != 0;
+}
+
+void WebHost::report_controls() {
+    zepha_page_controls(controls_.paused() ? 1 : 0, controls_.pace());
+}
+
+void WebHost::take_controls() {
+    bool changed = false;
+    for (;;) {
+        const auto control = static_cast<PageControl>(zepha_page_take_control());
+        switch (control) {
+            case PageControl::None:
+                if (changed) {
+                    report_controls();
+                }
+                return;
+            case PageControl::PauseResume:
+                controls_.press(ControlKey::PauseResume);
+                break;
+            case PageControl::Step:
+                controls_.press(ControlKey::Step);
+                break;
+            case PageControl::Slower:
+            case PageControl::Faster:
+                controls_.press(control == PageControl::Slower ? ControlKey::Slower
+                                                               : ControlKey::Faster);
+                wait_.restart_pace();  // the new pace starts from now, with no debt of the old
+                break;
+            case PageControl::Restart:
+                // Thrown from inside the wait, as the program's own exit() would be: the runner
+                // ends this start, and the next begins without the page's offer in between.
+                restarting_ = true;
+                throw pc98::ProgramExit{kRestartStatus};
+        }
+        changed = true;
+    }
+}
+
+void WebHost::hold_while_paused() {
+    // Show at once what the machine stopped on: a step's collision just drawn.
+    wait_.invalidate();
+    present(Clock::now());
+    // What the machine stands still on is read out at once, the count of collisions with it.
+    report_text(Clock::now(), true);
+    report_controls();
+    while (controls_.paused()) {
+        const auto now = Clock::now();
+        if (wait_.owes_frame(current_view(now))) {
+            present(now);
+        }
+        wait_for_input(wait_.sleep_until(current_view(now), now));
+        take_controls();
+    }
+    wait_.restart_pace();
+    report_controls();
 }
 
 WebHost::Shown WebHost::current_view(Clock::time_point now) const {
@@ -152,7 +253,9 @@ bool WebHost::feed_events(Clock::time_point now) {
 
 void WebHost::yield_if_due(Clock::time_point now) {
     if (now - last_yield_ >= kTimeSlice) {
-        emscripten_sleep(0);
+        // A zero timeout would be held to 4 ms by the browser once timeouts nest; the page
+        // gives the turn back as soon as the browser has had it.
+        zepha_page_yield();
         last_yield_ = Clock::now();
     }
 }
@@ -179,7 +282,7 @@ void WebHost::report_seed() {
         return;
     }
     if (auto seed = machine_->seed()) {
-        zepha_page_seed(static_cast<int>(*seed), options_.seed ? 0 : 1);
+        zepha_page_seed(static_cast<int>(*seed));
         seed_reported_ = true;
     }
 }
@@ -208,8 +311,24 @@ void WebHost::report_pointer() {
 
 void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     const bool waiting = WaitPolicy::program_waits(kind, idle);
+    const bool calls = page_calls();
+    // A collision of a run as fast as possible, with nothing from the page and no step to end:
+    // most of them need neither the clock nor the page.
+    if (kind == pc98::WaitKind::KeyPoll && !idle && controls_.pace() == 0 && !calls &&
+        !button_held_ && !controls_.stepping() &&
+        ++collisions_unclocked_ < kCollisionsPerClockRead) {
+        return;
+    }
+    collisions_unclocked_ = 0;
+    if (calls) {
+        take_controls();
+    }
+    controls_.on_wait(kind, idle);
+    if (controls_.paused()) {
+        hold_while_paused();
+    }
     auto now = Clock::now();
-    const bool fed = feed_events(now);
+    const bool fed = (calls || button_held_) && feed_events(now);
     report_seed();
     report_text(now, waiting);
     report_pointer();
@@ -219,7 +338,7 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
             present(now);
         }
         // A keyboard poll after drawing is one collision of a run: it waits for its slot.
-        if (auto slot = wait_.collision_slot(kind, options_.speed, now)) {
+        if (auto slot = wait_.collision_slot(kind, controls_.pace(), now)) {
             sleep_until(*slot);
         } else {
             yield_if_due(now);
@@ -264,13 +383,19 @@ void WebHost::on_bell() {
 }
 
 int WebHost::on_program_end(int status) {
-    report_text(Clock::now(), true);
-    zepha_page_ended(status);
+    if (!restarting_) {
+        report_text(Clock::now(), true);
+        zepha_page_ended(status);
+    }
     machine_ = nullptr;
     return status;
 }
 
 void WebHost::wait_for_new_start() {
+    if (restarting_) {
+        restarting_ = false;
+        return;
+    }
     while (zepha_page_new_start_asked() == 0) {
         zepha_page_wait(std::chrono::duration<double, std::milli>(kIdleBetweenStarts).count(), 1);
     }

@@ -1,5 +1,6 @@
 // The web host: the frame on the page's canvas, the page's keys and pointer fed to the machine,
-// the bell through Web Audio, and a program that gives the browser its turn in time slices.
+// the bell through Web Audio, the window's machine controls from the page's bar, and a program
+// that gives the browser its turn in time slices.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "common/bell.h"
 #include "common/command_line.h"
+#include "common/machine_controls.h"
 #include "common/runner.h"
 #include "common/wait_policy.h"
 #include "platform/frame.h"
@@ -19,13 +21,19 @@ class WebHost final : public ProgramHost {
 public:
     explicit WebHost(const Options& options);
 
+    // The options of the next start: each start has a seed of its own, which the page chose.
+    void start_options(const Options& options);
+    // True between a restart the page asked for and the start that follows it.
+    bool restarting() const;
+
     void attach(pc98::Machine& machine) override;
     void on_wait(pc98::WaitKind kind, bool idle) override;
     void on_bell() override;
     int on_program_end(int status) override;
 
     // Between two program starts: the page keeps the last frame and offers a new start; this
-    // returns, having slept all the while, once the page asks for one.
+    // returns, having slept all the while, once the page asks for one. A restart asked for
+    // while the program ran is that start already, and this returns at once.
     void wait_for_new_start();
 
 private:
@@ -51,6 +59,14 @@ private:
     // Tells the page whether the machine shows its pointer, so that the browser shows its own
     // whenever the machine's is hidden and never both at once.
     void report_pointer();
+    // Takes the controls pressed on the page's bar. A restart ends the program here, as its
+    // own exit() would.
+    void take_controls();
+    void report_controls();
+    // Holds the machine inside its wait while the controls say it is paused.
+    void hold_while_paused();
+    // True when the page has queued input or pressed a control since the host last looked.
+    bool page_calls() const;
 
     Options options_;
     pc98::Machine* machine_ = nullptr;
@@ -59,6 +75,13 @@ private:
 
     WaitPolicy wait_{Clock::now()};
     Clock::time_point last_yield_ = Clock::now();
+    MachineControls controls_;
+    bool restarting_ = false;
+    // A run as fast as possible polls the keyboard about a million times a second, and a look
+    // at the browser's clock costs about as much as a collision: the clock is read at one
+    // collision in this many, a small fraction of a millisecond apart.
+    static constexpr int kCollisionsPerClockRead = 64;
+    int collisions_unclocked_ = 0;
 
     // A button change fed to the machine holds back the input queued after it until a mouse
     // query has seen it, so that a quick tap is never lost between two queries.

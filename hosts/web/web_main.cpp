@@ -1,16 +1,21 @@
-// The page's program: the options come from the page's address, and every start of the program,
-// the first and each one the page asks for after an end, runs on a fresh machine from its first
-// instruction.
+// The page's program: the options come from the page's address and the seed the page drew, and
+// every start of the program, the first and each one the page asks for, runs on a fresh machine
+// from its first instruction.
 #include <emscripten.h>
 
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/machine_controls.h"
 #include "common/run_record.h"
 #include "common/runner.h"
 #include "common/scaling.h"
@@ -51,20 +56,109 @@ EM_JS(void, zepha_page_run_started,
 
 namespace {
 
+// The runs of one program start as `--record` would write them, kept as the doubles
+// themselves: a row costs a copy of eight numbers, and the text is made, by the record's own
+// code, only when the page asks for it. Rows are kept in blocks, so that a run allocates once
+// every few thousand collisions, and up to a limit beyond which the record keeps its start.
+class PageRecord {
+public:
+    // 64 MiB of rows: the first million collisions of a program start.
+    static constexpr std::size_t kMostRows = 1'000'000;
+
+    void clear() {
+        starts_.clear();
+        blocks_.clear();
+        rows_ = 0;
+    }
+
+    void on_run_start(const zepha::CollisionState& m, int ch, double no,
+                      std::optional<unsigned> seed) {
+        starts_.push_back(Start{rows_, m, ch, no, seed});
+    }
+
+    void on_collision(double i, const zepha::CollisionState& m) {
+        if (rows_ >= kMostRows) {
+            return;
+        }
+        if (rows_ % kRowsPerBlock == 0) {
+            blocks_.push_back(std::make_unique<Block>());
+        }
+        (*blocks_.back())[rows_ % kRowsPerBlock] = Row{i, m};
+        ++rows_;
+    }
+
+    bool cut() const { return rows_ >= kMostRows; }
+
+    // The whole record as CSV text, written by RunRecord into `file`.
+    void write(std::FILE* file) const {
+        for (std::size_t s = 0; s < starts_.size(); ++s) {
+            const Start& start = starts_[s];
+            replay_seed_ = start.seed;
+            zepha::hosts::RunRecord record(file, replayed_seed);
+            record.on_run_start(start.m, start.ch, start.no);
+            const std::size_t end = s + 1 < starts_.size() ? starts_[s + 1].first_row : rows_;
+            for (std::size_t row = start.first_row; row < end; ++row) {
+                const Row& kept = (*blocks_[row / kRowsPerBlock])[row % kRowsPerBlock];
+                zepha::CollisionState m;
+                m.an = kept.an;
+                m.ac = kept.ac;
+                m.x = kept.x;
+                m.y = kept.y;
+                m.vx = kept.vx;
+                m.vy = kept.vy;
+                m.r = kept.r;
+                record.on_collision(kept.i, m);
+            }
+        }
+    }
+
+private:
+    // What RunRecord reads of a collision's state, and nothing more.
+    struct Row {
+        Row() = default;
+        Row(double collision, const zepha::CollisionState& m)
+            : i(collision), an(m.an), ac(m.ac), x(m.x), y(m.y), vx(m.vx), vy(m.vy), r(m.r) {}
+        double i = 0, an = 0, ac = 0, x = 0, y = 0, vx = 0, vy = 0, r = 0;
+    };
+    struct Start {
+        std::size_t first_row;
+        zepha::CollisionState m;
+        int ch;
+        double no;
+        std::optional<unsigned> seed;
+    };
+    static constexpr std::size_t kRowsPerBlock = 4096;
+    using Block = std::array<Row, kRowsPerBlock>;
+
+    static std::optional<unsigned> replayed_seed() { return replay_seed_; }
+    static inline std::optional<unsigned> replay_seed_;
+
+    std::vector<Start> starts_;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t rows_ = 0;
+};
+
+PageRecord page_record;
+
 class PageRunObserver final : public zepha::RunObserver {
 public:
-    void on_run_start(const zepha::CollisionState& m, int, double no) override {
+    void on_run_start(const zepha::CollisionState& m, int ch, double no) override {
         const auto seed = zepha::hosts::current_machine_seed();
+        page_record.on_run_start(m, ch, no, seed);
         zepha_page_run_started(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no,
                                seed ? static_cast<int>(*seed) : -1);
     }
-    void on_collision(double, const zepha::CollisionState&) override {}
+    void on_collision(double i, const zepha::CollisionState& m) override {
+        page_record.on_collision(i, m);
+    }
 };
 
 // The program under the page's observer. The runner installs its own observer (the record's,
-// which the page never asks for) before the program starts; this one takes its place.
+// which writes to a file the page never has) before the program starts; this one takes its
+// place, and keeps the record in memory instead.
 void page_program() {
     static PageRunObserver observer;
+    page_record.clear();
     zepha::set_run_observer(&observer);
     zepha::program_main();
 }
@@ -123,18 +217,72 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* zepha_place_picture(int width_px, int
     return place;
 }
 
+// The record of the current program start as `--record` writes it. The text stays valid until
+// the next call; zepha_record_bytes gives its length (-1 when it could not be made) and
+// zepha_record_cut whether the record stopped at its limit.
+namespace {
+char* record_text = nullptr;
+int record_bytes = 0;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zepha_record_csv() {
+    std::free(record_text);
+    record_text = nullptr;
+    record_bytes = -1;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&record_text, &size);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    page_record.write(file);
+    const bool written = std::ferror(file) == 0;
+    if (std::fclose(file) == 0 && written) {
+        record_bytes = static_cast<int>(size);
+    }
+    return record_text;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int zepha_record_bytes() {
+    return record_bytes;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int zepha_record_cut() {
+    return page_record.cut() ? 1 : 0;
+}
+
+// The window's name for a screenshot taken at this local time.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zepha_screenshot_name(int year, int month, int day,
+                                                                  int hour, int minute,
+                                                                  int second) {
+    static std::string name;
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    name = zepha::hosts::screenshot_name(local);
+    return name.c_str();
+}
+
 int main() {
     using namespace zepha::hosts;
-    std::vector<std::string> arguments = page_arguments();
-    std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    CommandLine command_line = parse_command_line(views);
-    if (command_line.action != CommandLineAction::Run) {
-        zepha_page_refuse(command_line.error.c_str());
-        return kStatusUsage;
-    }
-    WebHost host(command_line.options);
+    std::optional<WebHost> host;
     for (;;) {
-        run_program(host, command_line.options, page_program);
-        host.wait_for_new_start();
+        // Each start reads the page's options again: the page draws a new seed for it.
+        std::vector<std::string> arguments = page_arguments();
+        std::vector<std::string_view> views(arguments.begin(), arguments.end());
+        CommandLine command_line = parse_command_line(views);
+        if (command_line.action != CommandLineAction::Run) {
+            zepha_page_refuse(command_line.error.c_str());
+            return kStatusUsage;
+        }
+        if (!host) {
+            host.emplace(command_line.options);
+        }
+        host->start_options(command_line.options);
+        run_program(*host, command_line.options, page_program);
+        host->wait_for_new_start();
     }
 }

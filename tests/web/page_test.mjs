@@ -348,11 +348,11 @@ test("a tap on the bar, Y to the end question, a new start and a run at full spe
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
-test("without a seed in the address the clock's is shown, with a link to the same run", async () => {
+test("without a seed in the address the page's own is shown, with a link to the same run", async () => {
     const { page, problems } = await openPage("");
     const seed = await page.evaluate(() => window.Module.zephaPage.state.seed);
     assert.equal(typeof seed, "number");
-    assert.match(await page.locator("#seed").innerText(), new RegExp(`Seed ${seed}, from the clock`));
+    assert.match(await page.locator("#seed").innerText(), new RegExp(`Seed ${seed}, drawn at random`));
     assert.equal(await page.locator("#seed a").getAttribute("href"), `?seed=${seed}`);
     assert.deepEqual(problems, [], "no script errors on the page");
 });
@@ -840,8 +840,7 @@ test("a loading line shows while the program's file comes", async () => {
         await route.continue();
     });
     await page.goto(address + "?seed=1");
-    // The program's own loading line; the lab below has one of its own.
-    const line = page.getByRole("status").filter({ hasText: "Zepha" });
+    const line = page.locator("#loading");
     assert.match(await line.innerText(), /Loading Zepha/);
     assert.equal(await line.isVisible(), true);
     release();
@@ -956,9 +955,10 @@ test("the browser's pointer shows while the program's is hidden; a lost capture 
     }, paused, { timeout: kSettleMs });
     await page.mouse.up();
 
-    // A hidden tab suspends the sound, and it comes back with the tab.
-    const audio = () => page.evaluate(() => window.Module.zephaPage.state.audio());
-    assert.equal(await audio(), "running");
+    // A hidden tab is silent: its bells are not heard and its audio stands suspended; the
+    // sound comes back with the tab.
+    const audioTime = () => page.evaluate(() => window.Module.zephaPage.audioTime());
+    assert.ok((await audioTime()) >= 0, "the page may sound");
     const setHidden = (hidden) =>
         page.evaluate((hidden) => {
             Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
@@ -966,9 +966,10 @@ test("the browser's pointer shows while the program's is hidden; a lost capture 
             document.dispatchEvent(new Event("visibilitychange"));
         }, hidden);
     await setHidden(true);
+    assert.equal(await audioTime(), -1, "a hidden tab sounds no bell");
     await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "suspended");
     await setHidden(false);
-    await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "running");
+    assert.ok((await audioTime()) >= 0, "the sound comes back with the tab");
 
     await settle(page, kRunMs);
     assert.equal(await cursor(), "default", "at the end of the run the program hides its pointer, the browser's shows");

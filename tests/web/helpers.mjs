@@ -1,0 +1,96 @@
+// What the browser tests of the page and the measuring script share: the system's Chromium, a
+// loopback server for the built site, and waiting until the program waits for input.
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+export const kSettleMs = 20000;
+export const kRunMs = 90000;
+
+export function findChromium() {
+    if (process.env.CHROMIUM) {
+        return process.env.CHROMIUM;
+    }
+    for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
+        for (const name of ["chromium", "chromium-browser"]) {
+            const candidate = path.join(folder, name);
+            try {
+                fs.accessSync(candidate, fs.constants.X_OK);
+                return candidate;
+            } catch {
+                // not in this folder
+            }
+        }
+    }
+    throw new Error("no chromium on PATH (set CHROMIUM to the browser)");
+}
+
+const kTypes = new Map([
+    [".html", "text/html; charset=utf-8"],
+    [".js", "text/javascript"],
+    [".wasm", "application/wasm"],
+]);
+
+// Serves the site's files, and nothing outside it, on the loopback address.
+export function startServer(root) {
+    const server = http.createServer((request, response) => {
+        let name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+        if (name.endsWith("/")) {
+            name += "index.html";
+        }
+        const file = path.join(root, path.normalize(name));
+        if (!file.startsWith(root + path.sep)) {
+            response.writeHead(403).end();
+            return;
+        }
+        fs.readFile(file, (error, data) => {
+            if (error) {
+                response.writeHead(404).end();
+                return;
+            }
+            const type = kTypes.get(path.extname(file)) ?? "application/octet-stream";
+            response.writeHead(200, { "content-type": type }).end(data);
+        });
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// Playwright gives the browser a fresh, empty profile of its own and adds --no-sandbox; the
+// rest keeps Chromium from reaching out to a network this machine does not have.
+export function launchBrowser() {
+    return chromium.launch({
+        executablePath: findChromium(),
+        headless: true,
+        args: [
+            "--headless",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+        ],
+    });
+}
+
+// Waits until the program waits for input with nothing left in the page's queue, and the canvas
+// shows everything the program has drawn.
+export async function settle(page, timeout = kSettleMs) {
+    await page.waitForFunction(
+        () => {
+            const state = window.Module?.zephaPage?.state;
+            return state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0;
+        },
+        null,
+        { timeout, polling: 20 }
+    );
+}
+
+export async function typeForm(page, values) {
+    for (const value of values) {
+        await page.keyboard.type(value);
+        await page.keyboard.press("Enter");
+        await settle(page);
+    }
+}

@@ -1,0 +1,342 @@
+// The page in a lesson: the machine controls of its bar (pause, step, pace), the picture and the
+// record a teacher keeps, the sound switch, a restart at any moment and a seed per page. The
+// record is held to the native program's `--record` of the same seed and inputs.
+//
+// node lesson_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
+// program, build/zepha by default; CHROMIUM names the browser)
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { kRunMs, kSettleMs, launchBrowser, settle, startServer, typeForm } from "./helpers.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
+const native = process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha");
+
+// mt, mb, ut, vb, ai, ax, ch and, in mode 1, no.
+const kLongRun = ["1", "10", "5", "1", "90", "0", "1", "100000"];
+
+let server;
+let browser;
+let address;
+
+before(async () => {
+    assert.ok(fs.existsSync(path.join(site, "zepha.wasm")), `no built site in ${site}`);
+    server = await startServer(site);
+    address = `http://127.0.0.1:${server.address().port}/`;
+    browser = await launchBrowser();
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+});
+
+async function openPage(query, contextOptions = {}) {
+    const context = await browser.newContext({
+        locale: "en-US",
+        viewport: { width: 1280, height: 720 },
+        acceptDownloads: true,
+        ...contextOptions,
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(address + query);
+    await settle(page);
+    return { page, problems };
+}
+
+const zepha = (page) => page.evaluate(() => ({ ...window.Module.zephaPage.state }));
+
+// A button of the bar by its accessible name.
+const bar = (page, name) => page.getByRole("button", { name, exact: true });
+
+// The file the page downloads when `act` runs, as its name and bytes.
+async function downloaded(page, act) {
+    const [download] = await Promise.all([page.waitForEvent("download"), act()]);
+    const file = await download.path();
+    return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
+}
+
+// The frame the program drew, as RGBA bytes.
+const frameBytes = (page) => page.evaluate(() => Array.from(window.Module.zephaPage.frameImage().data));
+
+// Where two frames differ: the number of pixels and the size of the box round them.
+function difference(a, b) {
+    let count = 0;
+    let left = 640;
+    let right = -1;
+    let top = 400;
+    let bottom = -1;
+    for (let i = 0; i < a.length; i += 4) {
+        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+            const x = (i / 4) % 640;
+            const y = Math.floor(i / 4 / 640);
+            ++count;
+            left = Math.min(left, x);
+            right = Math.max(right, x);
+            top = Math.min(top, y);
+            bottom = Math.max(bottom, y);
+        }
+    }
+    return { count, width: right - left + 1, height: bottom - top + 1 };
+}
+
+// The text cursor blinks on in a paused machine as in a running one: one character cell, 8 x 16.
+function onlyTheCursor(a, b) {
+    const { count, width, height } = difference(a, b);
+    return count === 0 || (width <= 8 && height <= 16);
+}
+
+// The number of collisions the page's record holds.
+async function recordedCollisions(page) {
+    const { bytes } = await downloaded(page, () => bar(page, "Record").click());
+    const rows = bytes.toString("latin1").split("\n").filter((line) => /^\d/.test(line));
+    return rows.length === 0 ? 0 : Number(rows[rows.length - 1].split(",")[0]);
+}
+
+// Starts a long paced run and waits until it has drawn a while.
+async function startLongRun(page) {
+    await typeForm(page, kLongRun);
+    await page.keyboard.press("y");
+    await page.waitForFunction(() => /No\. \d{2,}/.test(document.getElementById("live").innerText), null, {
+        timeout: kSettleMs,
+    });
+}
+
+test("pause holds the frame, step draws one collision, the pace halves and doubles; the program sees none of it", async () => {
+    const { page, problems } = await openPage("?seed=1234&speed=60");
+    await startLongRun(page);
+    const keysSeen = (await zepha(page)).keys;
+    assert.equal(await page.locator("#pace").innerText(), "60/s");
+
+    await bar(page, "Pause").click();
+    await page.waitForFunction(() => window.Module.zephaPage.state.paused);
+    assert.equal(await bar(page, "Resume").count(), 1, "the button then reads Resume");
+    await page.waitForTimeout(300);  // a frame under way is presented
+    const held = await frameBytes(page);
+    const presents = (await zepha(page)).presents;
+    const collisions = await recordedCollisions(page);
+    await page.waitForTimeout(1000);
+    assert.ok(onlyTheCursor(await frameBytes(page), held), "the frame stands still but for the cursor's blink");
+    assert.equal(await recordedCollisions(page), collisions, "no collision while paused");
+
+    for (const [step, how] of [
+        [1, () => bar(page, "Step").click()],
+        [2, () => page.keyboard.press("F10")],
+    ]) {
+        await how();
+        await page.waitForFunction(
+            (n) => window.Module.zephaPage.state.presents > n && window.Module.zephaPage.state.sleeping,
+            (await zepha(page)).presents
+        );
+        await page.waitForTimeout(300);
+        assert.equal(await recordedCollisions(page), collisions + step, `step ${step}: one more collision`);
+        assert.equal((await zepha(page)).paused, true, `step ${step}: still again`);
+    }
+    assert.ok(!onlyTheCursor(await frameBytes(page), held), "the steps were drawn");
+
+    // The pace beside its buttons, by the window's keys too, while paused.
+    for (const [press, pace] of [
+        [() => bar(page, "Slower").click(), "30/s"],
+        [() => page.keyboard.press("F7"), "15/s"],
+        [() => page.keyboard.press("F8"), "30/s"],
+        [() => bar(page, "Faster").click(), "60/s"],
+    ]) {
+        await press();
+        await page.waitForFunction((pace) => document.getElementById("pace").innerText === pace, pace);
+    }
+
+    await page.keyboard.press("F9");
+    await page.waitForFunction(() => !window.Module.zephaPage.state.paused);
+    await page.waitForFunction((n) => window.Module.zephaPage.state.presents > n + 5, presents);
+    assert.equal(await bar(page, "Pause").count(), 1, "running again, the button reads Pause");
+    assert.deepEqual((await zepha(page)).keys, keysSeen, "the program saw none of the control keys");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+test("the screenshot is the frame as shown, 640 x 400, named as the window names it", async () => {
+    const { page, problems } = await openPage("?seed=1234&speed=0");
+    await typeForm(page, ["1", "10", "5", "1", "90", "0", "1", "3000"]);
+    await page.keyboard.press("y");
+    await settle(page, kRunMs);
+    for (const [what, act] of [
+        ["the button", () => bar(page, "Screenshot").click()],
+        ["F12", () => page.keyboard.press("F12")],
+    ]) {
+        // The frame stays as it is, the text cursor's blink included, until compared.
+        await page.evaluate(() => {
+            const shown = window.Module.zephaPage;
+            shown.heldPresent = shown.present;
+            shown.present = () => {};
+        });
+        const shot = await downloaded(page, act);
+        assert.match(shot.name, /^zepha-\d{8}-\d{6}\.png$/, what);
+        assert.deepEqual([...shot.bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], `${what}: a PNG`);
+        const differing = await page.evaluate(async (base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+            if (picture.width !== 640 || picture.height !== 400) {
+                return `${picture.width} x ${picture.height}`;
+            }
+            const canvas = new OffscreenCanvas(640, 400);
+            const context = canvas.getContext("2d");
+            context.drawImage(picture, 0, 0);
+            const shot = context.getImageData(0, 0, 640, 400).data;
+            const frame = window.Module.zephaPage.frameImage().data;
+            let count = 0;
+            for (let i = 0; i < shot.length; ++i) {
+                count += shot[i] !== frame[i] ? 1 : 0;
+            }
+            return count;
+        }, shot.bytes.toString("base64"));
+        await page.evaluate(() => {
+            const shown = window.Module.zephaPage;
+            shown.present = shown.heldPresent;
+        });
+        assert.equal(differing, 0, `${what}: bytes of the screenshot that differ from the frame`);
+    }
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// The native program's record of the same seed and inputs.
+function nativeRecord(seed, form, folder) {
+    const script = path.join(folder, "script.txt");
+    const record = path.join(folder, "record.csv");
+    fs.writeFileSync(script, `type ${form.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
+    try {
+        execFileSync(native, ["--headless", "--seed", String(seed), "--script", script, "--record", record], {
+            stdio: ["ignore", "ignore", "pipe"],
+        });
+    } catch (error) {
+        // A used-up script ends a headless run with status 3.
+        if (error.status !== 3) {
+            throw error;
+        }
+    }
+    return fs.readFileSync(record, "latin1");
+}
+
+test("the record equals the native --record of the same seed and inputs, row for row", async (t) => {
+    if (!fs.existsSync(native)) {
+        t.skip(`no native program at ${native}`);
+        return;
+    }
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lesson-"));
+    const cases = [
+        { what: "real-time movement", seed: 4321, form: ["1", "10", "5", "1", "90", "0", "1", "2500"] },
+        { what: "X/Y split, a push", seed: 65535, form: ["0.5", "30", "7.25", "0", "33", "0.01", "2"] },
+        { what: "a heavier one, odd reals", seed: 0, form: ["1e-3", "7", "123.456", "2", "-45", "-0.003", "1", "777"] },
+    ];
+    try {
+        for (const { what, seed, form } of cases) {
+            const { page, problems } = await openPage(`?seed=${seed}&speed=0`);
+            await typeForm(page, form);
+            await page.keyboard.press("y");
+            await settle(page, kRunMs);
+            const { name, bytes } = await downloaded(page, () => bar(page, "Record").click());
+            assert.match(name, /^zepha-\d{8}-\d{6}\.csv$/, what);
+            const ours = bytes.toString("latin1").split("\n");
+            const theirs = nativeRecord(seed, form, folder).split("\n");
+            assert.ok(theirs.length > 500, `${what}: the native record has its rows`);
+            for (let line = 0; line < Math.max(ours.length, theirs.length); ++line) {
+                if (ours[line] !== theirs[line]) {
+                    assert.fail(`${what}, line ${line + 1}: page ${JSON.stringify(ours[line])}, native ${JSON.stringify(theirs[line])}`);
+                }
+            }
+            assert.deepEqual(problems, [], `${what}: no script errors on the page`);
+            await page.context().close();
+        }
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+test("restart starts afresh at any moment with another seed; two pages opened together draw their own", async () => {
+    const pages = await Promise.all([openPage(""), openPage("")]);
+    const [first, second] = await Promise.all(pages.map(({ page }) => zepha(page)));
+    assert.equal(first.seedDrawn, true);
+    assert.notEqual(first.seed, second.seed, "two pages opened together");
+
+    const { page, problems } = pages[0];
+    const shown = await page.locator("#seed").innerText();
+    assert.match(shown, new RegExp(`Seed ${first.seed}, drawn at random`));
+    assert.equal(await page.locator("#seed a").getAttribute("href"), `?seed=${first.seed}`);
+    const startScreen = await frameBytes(page);
+
+    // In the middle of a run, paused, and at the form.
+    let seed = first.seed;
+    let starts = first.starts;
+    for (const [what, before] of [
+        ["during a run", () => startLongRun(page)],
+        ["while paused", async () => {
+            await startLongRun(page);
+            await bar(page, "Pause").click();
+            await page.waitForFunction(() => window.Module.zephaPage.state.paused);
+        }],
+        ["in the form", () => typeForm(page, ["1", "10"])],
+    ]) {
+        await before();
+        await bar(page, "Restart").click();
+        await page.waitForFunction((n) => window.Module.zephaPage.state.starts === n + 1, starts);
+        await settle(page);
+        const now = await zepha(page);
+        assert.notEqual(now.seed, seed, `${what}: another seed`);
+        assert.equal(now.paused, false, `${what}: not paused`);
+        assert.equal(now.running, true, `${what}: running`);
+        assert.match(await page.locator("#seed").innerText(), new RegExp(`Seed ${now.seed}\\b`), what);
+        assert.deepEqual(await frameBytes(page), startScreen, `${what}: the first screen again`);
+        assert.equal(await recordedCollisions(page), 0, `${what}: an empty record`);
+        seed = now.seed;
+        starts = now.starts;
+    }
+
+    // The seed comes from the browser's random source, not from the clock.
+    const context = await browser.newContext({ locale: "en-US" });
+    await context.addInitScript(() => {
+        window.crypto.getRandomValues = (array) => {
+            array.fill(4242);
+            return array;
+        };
+    });
+    const fixed = await context.newPage();
+    await fixed.goto(address);
+    await settle(fixed);
+    assert.equal(await fixed.evaluate(() => window.Module.zephaPage.state.seed), 4242);
+    await context.close();
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+test("the sound switch silences the bell and is remembered; a silent page keeps its audio suspended", async () => {
+    const { page, problems } = await openPage("?seed=1");
+    const sound = bar(page, "Sound");
+    assert.equal(await sound.getAttribute("aria-pressed"), "true");
+    await typeForm(page, kLongRun);
+    await page.keyboard.press("q");  // at the confirmation bar, a key no table lists rings the bell
+    await settle(page);
+    let state = await zepha(page);
+    assert.ok(state.tones.length > 0, "the bell sounds");
+    await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "suspended", null, { timeout: 5000 });
+    await page.keyboard.press("q");  // the clock of a suspended context goes on with the next tone
+    await settle(page);
+    assert.ok((await zepha(page)).tones.length > state.tones.length, "the bell sounds again");
+
+    await sound.click();
+    assert.equal(await sound.getAttribute("aria-pressed"), "false");
+    await page.reload();
+    await settle(page);
+    assert.equal(await bar(page, "Sound").getAttribute("aria-pressed"), "false", "remembered");
+    await typeForm(page, kLongRun);
+    await page.keyboard.press("q");
+    await settle(page);
+    state = await zepha(page);
+    assert.ok(state.bells > 0, "the program rang");
+    assert.equal(state.tones.length, 0, "no tone while the sound is off");
+    assert.equal(await page.evaluate(() => window.Module.zephaPage.state.audio()), "none", "no audio context at all");
+    assert.deepEqual(problems, [], "no script errors on the page");
+});
