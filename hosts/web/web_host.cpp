@@ -59,6 +59,10 @@ using namespace std::chrono_literals;
 // milliseconds however short, so yielding at every poll would hold a run to about 240 polls
 // a second.
 constexpr auto kTimeSlice = 12ms;
+// A run as fast as possible: the page's input is taken within a fiftieth of a second, and the
+// picture moves on about fifteen times a second.
+constexpr auto kFastTimeSlice = 20ms;
+constexpr auto kFastFrameInterval = 64ms;
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
 // A screen reader reading every figure of a run as it changes would never finish a sentence;
@@ -117,7 +121,7 @@ void WebHost::attach(pc98::Machine& machine) {
     text_shown_.clear();
     pointer_reported_ = -1;
     restarting_ = false;
-    collisions_unclocked_ = 0;
+    polls_unclocked_ = 0;
     // Every start runs as the window's does: at the address's pace, not paused.
     controls_ = MachineControls(options_.speed);
     zepha_page_started(machine.mouse().installed() ? 1 : 0);
@@ -312,14 +316,14 @@ void WebHost::report_pointer() {
 void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     const bool waiting = WaitPolicy::program_waits(kind, idle);
     const bool calls = page_calls();
-    // A collision of a run as fast as possible, with nothing from the page and no step to end:
-    // most of them need neither the clock nor the page.
-    if (kind == pc98::WaitKind::KeyPoll && !idle && controls_.pace() == 0 && !calls &&
-        !button_held_ && !controls_.stepping() &&
-        ++collisions_unclocked_ < kCollisionsPerClockRead) {
+    // A poll of a run as fast as possible (a collision polls the keyboard and the mouse), with
+    // nothing from the page and no step to end: most of them need neither the clock nor the
+    // page.
+    if (!waiting && controls_.pace() == 0 && !calls && !button_held_ && !controls_.stepping() &&
+        ++polls_unclocked_ < kPollsPerClockRead) {
         return;
     }
-    collisions_unclocked_ = 0;
+    polls_unclocked_ = 0;
     if (calls) {
         take_controls();
     }
@@ -333,6 +337,21 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     report_text(now, waiting);
     report_pointer();
 
+    if (!waiting && controls_.pace() == 0) {
+        // As fast as possible, a frame costs the browser several milliseconds to paint, a turn
+        // without one next to nothing: the run gives the browser its turn every slice and a
+        // frame with every few of them.
+        if (now - last_yield_ >= kFastTimeSlice) {
+            if (now - last_fast_present_ >= kFastFrameInterval &&
+                wait_.owes_frame(current_view(now))) {
+                present(now);
+                last_fast_present_ = now;
+            }
+            zepha_page_yield();
+            last_yield_ = Clock::now();
+        }
+        return;
+    }
     if (!waiting) {
         if (wait_.present_now(current_view(now), now)) {
             present(now);
