@@ -72,6 +72,9 @@ private:
     pc98::Machine* machine_ = nullptr;
     std::vector<std::uint32_t> frame_;
     std::vector<std::uint8_t> rgba_;
+    // The view last presented and the text cell its cursor was in.
+    Shown presented_;
+    int presented_cell_ = -1;
 
     WaitPolicy wait_{Clock::now()};
     Clock::time_point last_yield_ = Clock::now();
