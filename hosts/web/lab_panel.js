@@ -539,6 +539,21 @@ window.zephaLab = (function () {
     });
 
     setRunning(false);
-    startWorker();
+    // The lab's own program is fetched once the page's program shows its first frame (or could
+    // not start), so that on a slow link the two do not share it.
+    let workerAsked = false;
+    function startWorkerOnce() {
+        if (!workerAsked) {
+            workerAsked = true;
+            startWorker();
+        }
+    }
+    const programState = window.Module?.zephaPage?.state;
+    if (window.zephaFailedToStart || (programState !== undefined && programState.presents > 0)) {
+        startWorkerOnce();
+    } else {
+        window.addEventListener("zepha-first-frame", startWorkerOnce, { once: true });
+        window.addEventListener("zepha-failed", startWorkerOnce, { once: true });
+    }
     return { state: state, arguments: commandArguments };
 })();

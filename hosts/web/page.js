@@ -505,10 +505,36 @@ Module.zephaPage = (function () {
         };
     }
 
-    function paint() {
+    // Paints the frame onto the canvas: all of it, or only what lies over `dirty` (a rectangle
+    // of the frame, with a margin for the smoothing filter's reach), which costs the browser a
+    // small part of a whole picture when only the text cursor blinked.
+    function paint(dirty = null) {
         const place = state.place;
         if (place === null || place.width === 0) {
             return;
+        }
+        const clipped = dirty !== null;
+        if (clipped) {
+            const across = place.width / kWidth;
+            const down = place.height / kHeight;
+            const reach = 3;
+            const left = Math.max(0, Math.floor((dirty.x - reach) * across));
+            const top = Math.max(0, Math.floor((dirty.y - reach) * down));
+            const right = Math.min(place.width, Math.ceil((dirty.x + dirty.width + reach) * across));
+            const bottom = Math.min(place.height, Math.ceil((dirty.y + dirty.height + reach) * down));
+            context.save();
+            context.beginPath();
+            context.rect(left, top, right - left, bottom - top);
+            context.clip();
+            if (place.smooth) {
+                enlargedContext.save();
+                enlargedContext.beginPath();
+                enlargedContext.rect(
+                    (dirty.x - reach) * place.scale, (dirty.y - reach) * place.scale,
+                    (dirty.width + 2 * reach) * place.scale, (dirty.height + 2 * reach) * place.scale
+                );
+                enlargedContext.clip();
+            }
         }
         if (place.smooth) {
             enlargedContext.imageSmoothingEnabled = false;
@@ -521,6 +547,12 @@ Module.zephaPage = (function () {
         } else {
             context.imageSmoothingEnabled = false;
             context.drawImage(frame, 0, 0, place.width, place.height);
+        }
+        if (clipped) {
+            context.restore();
+            if (place.smooth) {
+                enlargedContext.restore();
+            }
         }
         framePainted = true;
     }
@@ -901,16 +933,27 @@ Module.zephaPage = (function () {
             });
         },
 
-        present(rgba) {
-            image.data.set(rgba);
-            frameContext.putImageData(image, 0, 0);
+        // The frame, of which only the rectangle (x, y, width, height) changed since the last.
+        present(rgba, x, y, width, height) {
+            const whole = width === kWidth && height === kHeight;
+            if (whole) {
+                image.data.set(rgba);
+            } else {
+                for (let row = y; row < y + height; ++row) {
+                    const at = (row * kWidth + x) * 4;
+                    image.data.set(rgba.subarray(at, at + width * 4), at);
+                }
+            }
+            frameContext.putImageData(image, 0, 0, x, y, width, height);
+            const dirty = whole || !framePainted ? null : { x, y, width, height };
             state.presents += 1;
             if (state.presents === 1) {
                 state.firstPresentMs = performance.now();  // since the page's navigation began
+                window.dispatchEvent(new Event("zepha-first-frame"));
             }
             framePainted = false;
             if (!document.hidden) {
-                paint();
+                paint(dirty);
             }
         },
 

@@ -26,8 +26,9 @@ EM_ASYNC_JS(void, zepha_page_wait, (double timeout_ms, int frame_current),
 EM_ASYNC_JS(void, zepha_page_yield, (), { await Module.zephaPage.yieldTurn(); });
 EM_JS(void, zepha_page_controls, (int paused, int pace),
       { Module.zephaPage.showControls(paused, pace); });
-EM_JS(void, zepha_page_present, (const unsigned char* rgba, int bytes),
-      { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_JS(void, zepha_page_present,
+      (const unsigned char* rgba, int bytes, int x, int y, int width, int height),
+      { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes), x, y, width, height); });
 EM_JS(double, zepha_page_audio_time, (), { return Module.zephaPage.audioTime(); });
 EM_JS(void, zepha_page_bell, (double start_s, double length_s, double fade_s, int frequency_hz),
       { Module.zephaPage.bell(start_s, length_s, fade_s, frequency_hz); });
@@ -59,6 +60,10 @@ using namespace std::chrono_literals;
 // milliseconds however short, so yielding at every poll would hold a run to about 240 polls
 // a second.
 constexpr auto kTimeSlice = 12ms;
+// A run as fast as possible: the page's input is taken within a fiftieth of a second, and the
+// picture moves on about fifteen times a second.
+constexpr auto kFastTimeSlice = 20ms;
+constexpr auto kFastFrameInterval = 64ms;
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
 // A screen reader reading every figure of a run as it changes would never finish a sentence;
@@ -116,8 +121,10 @@ void WebHost::attach(pc98::Machine& machine) {
     text_revision_ = ~0ull;
     text_shown_.clear();
     pointer_reported_ = -1;
+    presented_ = Shown{};
+    presented_cell_ = -1;
     restarting_ = false;
-    collisions_unclocked_ = 0;
+    polls_unclocked_ = 0;
     // Every start runs as the window's does: at the address's pace, not paused.
     controls_ = MachineControls(options_.speed);
     zepha_page_started(machine.mouse().installed() ? 1 : 0);
@@ -194,14 +201,36 @@ void WebHost::present(Clock::time_point now) {
     }
     const Shown view = current_view(now);
     pc98::compose_frame(*machine_, wait_.cursor_phase(now), frame_);
-    std::uint8_t* out = rgba_.data();
-    for (std::uint32_t pixel : frame_) {
-        *out++ = static_cast<std::uint8_t>(pixel >> 16);
-        *out++ = static_cast<std::uint8_t>(pixel >> 8);
-        *out++ = static_cast<std::uint8_t>(pixel);
-        *out++ = 0xFF;
+    // A blink alone changes the cell the cursor is in, and nothing else: only that cell goes
+    // to the page, which then repaints a few hundredths of the picture twice a second.
+    const pc98::Console& console = machine_->console();
+    const int cell = console.cursor_row() * pc98::Console::kColumns + console.cursor_column();
+    const bool in_plane =
+        console.cursor_row() >= 0 && console.cursor_row() < pc98::Console::kRows &&
+        console.cursor_column() >= 0 && console.cursor_column() < pc98::Console::kColumns;
+    const bool blink_only = in_plane && view.revision == presented_.revision &&
+                            view.pointer_x == presented_.pointer_x &&
+                            view.pointer_y == presented_.pointer_y && cell == presented_cell_;
+    presented_ = view;
+    presented_cell_ = cell;
+    constexpr int kCellWidth = pc98::kFrameWidth / pc98::Console::kColumns;
+    constexpr int kCellHeight = pc98::kFrameHeight / pc98::Console::kRows;
+    const int x = blink_only ? console.cursor_column() * kCellWidth : 0;
+    const int y = blink_only ? console.cursor_row() * kCellHeight : 0;
+    const int width = blink_only ? kCellWidth : pc98::kFrameWidth;
+    const int height = blink_only ? kCellHeight : pc98::kFrameHeight;
+    for (int row = y; row < y + height; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * pc98::kFrameWidth + x;
+        std::uint8_t* out = rgba_.data() + first * 4;
+        for (std::size_t at = first; at < first + static_cast<std::size_t>(width); ++at) {
+            const std::uint32_t pixel = frame_[at];
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
+            *out++ = 0xFF;
+        }
     }
-    zepha_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
+    zepha_page_present(rgba_.data(), static_cast<int>(rgba_.size()), x, y, width, height);
     wait_.presented(view, now);
 }
 
@@ -312,14 +341,14 @@ void WebHost::report_pointer() {
 void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     const bool waiting = WaitPolicy::program_waits(kind, idle);
     const bool calls = page_calls();
-    // A collision of a run as fast as possible, with nothing from the page and no step to end:
-    // most of them need neither the clock nor the page.
-    if (kind == pc98::WaitKind::KeyPoll && !idle && controls_.pace() == 0 && !calls &&
-        !button_held_ && !controls_.stepping() &&
-        ++collisions_unclocked_ < kCollisionsPerClockRead) {
+    // A poll of a run as fast as possible (a collision polls the keyboard and the mouse), with
+    // nothing from the page and no step to end: most of them need neither the clock nor the
+    // page.
+    if (!waiting && controls_.pace() == 0 && !calls && !button_held_ && !controls_.stepping() &&
+        ++polls_unclocked_ < kPollsPerClockRead) {
         return;
     }
-    collisions_unclocked_ = 0;
+    polls_unclocked_ = 0;
     if (calls) {
         take_controls();
     }
@@ -333,6 +362,21 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     report_text(now, waiting);
     report_pointer();
 
+    if (!waiting && controls_.pace() == 0) {
+        // As fast as possible, a frame costs the browser several milliseconds to paint, a turn
+        // without one next to nothing: the run gives the browser its turn every slice and a
+        // frame with every few of them.
+        if (now - last_yield_ >= kFastTimeSlice) {
+            if (now - last_fast_present_ >= kFastFrameInterval &&
+                wait_.owes_frame(current_view(now))) {
+                present(now);
+                last_fast_present_ = now;
+            }
+            zepha_page_yield();
+            last_yield_ = Clock::now();
+        }
+        return;
+    }
     if (!waiting) {
         if (wait_.present_now(current_view(now), now)) {
             present(now);

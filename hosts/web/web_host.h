@@ -72,16 +72,20 @@ private:
     pc98::Machine* machine_ = nullptr;
     std::vector<std::uint32_t> frame_;
     std::vector<std::uint8_t> rgba_;
+    // The view last presented and the text cell its cursor was in.
+    Shown presented_;
+    int presented_cell_ = -1;
 
     WaitPolicy wait_{Clock::now()};
     Clock::time_point last_yield_ = Clock::now();
     MachineControls controls_;
     bool restarting_ = false;
-    // A run as fast as possible polls the keyboard about a million times a second, and a look
-    // at the browser's clock costs about as much as a collision: the clock is read at one
-    // collision in this many, a small fraction of a millisecond apart.
-    static constexpr int kCollisionsPerClockRead = 64;
-    int collisions_unclocked_ = 0;
+    // A run as fast as possible polls a million times a second and more, and a look at the
+    // browser's clock costs about as much as a collision: the clock is read at one poll in
+    // this many, a small fraction of a millisecond apart.
+    static constexpr int kPollsPerClockRead = 64;
+    int polls_unclocked_ = 0;
+    Clock::time_point last_fast_present_{};
 
     // A button change fed to the machine holds back the input queued after it until a mouse
     // query has seen it, so that a quick tap is never lost between two queries.
