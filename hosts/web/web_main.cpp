@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,7 @@ public:
         starts_.clear();
         blocks_.clear();
         rows_ = 0;
+        short_of_memory_ = false;
     }
 
     void on_run_start(const zepha::CollisionState& m, int ch, double no,
@@ -77,17 +79,23 @@ public:
     }
 
     void on_collision(double i, const zepha::CollisionState& m) {
-        if (rows_ >= kMostRows) {
+        if (rows_ >= kMostRows || short_of_memory_) {
             return;
         }
         if (rows_ % kRowsPerBlock == 0) {
-            blocks_.push_back(std::make_unique<Block>());
+            // A browser short of memory ends the record here, not the run.
+            try {
+                blocks_.push_back(std::make_unique<Block>());
+            } catch (const std::bad_alloc&) {
+                short_of_memory_ = true;
+                return;
+            }
         }
         (*blocks_.back())[rows_ % kRowsPerBlock] = Row{i, m};
         ++rows_;
     }
 
-    bool cut() const { return rows_ >= kMostRows; }
+    bool cut() const { return rows_ >= kMostRows || short_of_memory_; }
 
     // The whole record as CSV text, written by RunRecord into `file`.
     void write(std::FILE* file) const {
@@ -136,6 +144,7 @@ private:
     std::vector<Start> starts_;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t rows_ = 0;
+    bool short_of_memory_ = false;
 };
 
 PageRecord page_record;
