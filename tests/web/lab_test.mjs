@@ -11,64 +11,17 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { chromium } from "playwright-core";
+import { kSettleMs, launchBrowser, settle, startServer } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
 const native = path.resolve(process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha"));
-const kSettleMs = 20000;
+// The lab's long runs get longer than the page's.
 const kRunMs = 120000;
-
-function findChromium() {
-    if (process.env.CHROMIUM) {
-        return process.env.CHROMIUM;
-    }
-    for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
-        for (const name of ["chromium", "chromium-browser"]) {
-            const candidate = path.join(folder, name);
-            try {
-                fs.accessSync(candidate, fs.constants.X_OK);
-                return candidate;
-            } catch {
-                // not in this folder
-            }
-        }
-    }
-    throw new Error("no chromium on PATH (set CHROMIUM to the browser)");
-}
-
-const kTypes = new Map([
-    [".html", "text/html; charset=utf-8"],
-    [".js", "text/javascript"],
-    [".wasm", "application/wasm"],
-]);
-
-function startServer(root) {
-    const server = http.createServer((request, response) => {
-        let name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
-        if (name.endsWith("/")) {
-            name += "index.html";
-        }
-        const file = path.join(root, path.normalize(name));
-        if (!file.startsWith(root + path.sep)) {
-            response.writeHead(403).end();
-            return;
-        }
-        fs.readFile(file, (error, data) => {
-            if (error) {
-                response.writeHead(404).end();
-                return;
-            }
-            response.writeHead(200, { "content-type": kTypes.get(path.extname(file)) ?? "application/octet-stream" }).end(data);
-        });
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // The pixels of an 8-bit, non-interlaced RGB or RGBA PNG as [r, g, b] per pixel, row by row.
 function decodePng(bytes) {
@@ -140,12 +93,7 @@ before(async () => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lab-"));
     server = await startServer(site);
     address = `http://127.0.0.1:${server.address().port}/`;
-    browser = await chromium.launch({
-        executablePath: findChromium(),
-        headless: true,
-        args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync"],
-    });
+    browser = await launchBrowser();
 });
 
 after(async () => {
@@ -165,18 +113,6 @@ async function openPage(query) {
     await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, { timeout: kSettleMs });
     await settle(page);
     return { page, problems };
-}
-
-// The program waits for input with nothing left in the page's queue and everything shown.
-async function settle(page, timeout = kSettleMs) {
-    await page.waitForFunction(
-        () => {
-            const state = window.Module?.zephaPage?.state;
-            return state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0;
-        },
-        null,
-        { timeout, polling: 20 }
-    );
 }
 
 // Types the panel's fields: [name, value] pairs; "draws" is the select.

@@ -9,18 +9,15 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { kRunMs, kSettleMs, launchBrowser, settle, startServer, typeForm } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
 
 const kWidth = 640;
 const kHeight = 400;
-const kSettleMs = 20000;
-const kRunMs = 90000;
 
 // Colour numbers as the frame shows them: levels 0-15 times 17.
 const kBlack = [0, 0, 0];
@@ -33,54 +30,6 @@ const kWhite = [255, 255, 255];
 const kMovementForm = ["1", "10", "5", "1", "90", "0", "1", "100"];
 const kSplitForm = ["1", "10", "5", "1", "0", "0", "2"];
 
-function findChromium() {
-    if (process.env.CHROMIUM) {
-        return process.env.CHROMIUM;
-    }
-    for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
-        for (const name of ["chromium", "chromium-browser"]) {
-            const candidate = path.join(folder, name);
-            try {
-                fs.accessSync(candidate, fs.constants.X_OK);
-                return candidate;
-            } catch {
-                // not in this folder
-            }
-        }
-    }
-    throw new Error("no chromium on PATH (set CHROMIUM to the browser)");
-}
-
-const kTypes = new Map([
-    [".html", "text/html; charset=utf-8"],
-    [".js", "text/javascript"],
-    [".wasm", "application/wasm"],
-]);
-
-// Serves the site's files, and nothing outside it, on the loopback address.
-function startServer(root) {
-    const server = http.createServer((request, response) => {
-        let name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
-        if (name.endsWith("/")) {
-            name += "index.html";
-        }
-        const file = path.join(root, path.normalize(name));
-        if (!file.startsWith(root + path.sep)) {
-            response.writeHead(403).end();
-            return;
-        }
-        fs.readFile(file, (error, data) => {
-            if (error) {
-                response.writeHead(404).end();
-                return;
-            }
-            const type = kTypes.get(path.extname(file)) ?? "application/octet-stream";
-            response.writeHead(200, { "content-type": type }).end(data);
-        });
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
 let server;
 let browser;
 let address;
@@ -89,21 +38,7 @@ before(async () => {
     assert.ok(fs.existsSync(path.join(site, "zepha.wasm")), `no built site in ${site}`);
     server = await startServer(site);
     address = `http://127.0.0.1:${server.address().port}/`;
-    // Playwright gives the browser a fresh, empty profile of its own and adds --no-sandbox; the
-    // rest keeps Chromium from reaching out to a network this machine does not have.
-    browser = await chromium.launch({
-        executablePath: findChromium(),
-        headless: true,
-        args: [
-            "--headless",
-            "--disable-gpu",
-            "--disable-quic",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-        ],
-    });
+    browser = await launchBrowser();
 });
 
 after(async () => {
@@ -126,19 +61,6 @@ async function openPage(query, contextOptions = {}) {
     await page.goto(address + query);
     await settle(page);
     return { page, problems };
-}
-
-// Waits until the program waits for input with nothing left in the page's queue, and the canvas
-// shows everything the program has drawn.
-async function settle(page, timeout = kSettleMs) {
-    await page.waitForFunction(
-        () => {
-            const state = window.Module?.zephaPage?.state;
-            return state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0;
-        },
-        null,
-        { timeout, polling: 20 }
-    );
 }
 
 // A pixel of the frame as the program drew it (640 x 400), whatever the canvas's scale.
@@ -180,14 +102,6 @@ async function waitForPixel(page, x, y, expected, what) {
 async function pagePoint(page, x, y) {
     const box = await page.locator("#screen").boundingBox();
     return { x: box.x + ((x + 0.5) * box.width) / kWidth, y: box.y + ((y + 0.5) * box.height) / kHeight };
-}
-
-async function typeForm(page, values) {
-    for (const value of values) {
-        await page.keyboard.type(value);
-        await page.keyboard.press("Enter");
-        await settle(page);
-    }
 }
 
 async function key(page, name) {
