@@ -62,6 +62,11 @@ Module.zephaPage = (function () {
     // The frame at the next whole scale, for a sharp fit that reduces it smoothly from there.
     const enlarged = document.createElement("canvas");
     const enlargedContext = enlarged.getContext("2d", { alpha: false });
+    const blink = document.getElementById("blink");
+    // Drawn through an offscreen canvas where the browser has one, a change of which goes to
+    // the compositor by itself, without a frame of the whole page.
+    const blinkSurface = typeof blink.transferControlToOffscreen === "function" ? blink.transferControlToOffscreen() : blink;
+    const blinkContext = blinkSurface.getContext("2d", { alpha: false });
 
     const stage = document.getElementById("stage");
     const play = document.getElementById("play");
@@ -126,6 +131,8 @@ Module.zephaPage = (function () {
         seedDrawn: null,  // true when the page drew the seed, false when the address gave it
         pace: null,  // collisions per second, 0 for as fast as possible
         downloads: 0,
+        blinkOut: false,  // the blink layer shows the cursor's cell over the canvas
+        blinkPaints: 0,  // ... painted this many times since the canvas was last painted whole
     };
 
     function fail(text) {
@@ -505,56 +512,116 @@ Module.zephaPage = (function () {
         };
     }
 
-    // Paints the frame onto the canvas: all of it, or only what lies over `dirty` (a rectangle
-    // of the frame, with a margin for the smoothing filter's reach), which costs the browser a
-    // small part of a whole picture when only the text cursor blinked.
-    function paint(dirty = null) {
+    // Paints the whole frame onto the canvas, which then shows all of it: the blink layer, which
+    // may hold a newer state of the cursor's cell, is put away.
+    function paint() {
         const place = state.place;
         if (place === null || place.width === 0) {
             return;
         }
-        const clipped = dirty !== null;
-        if (clipped) {
-            const across = place.width / kWidth;
-            const down = place.height / kHeight;
-            const reach = 3;
-            const left = Math.max(0, Math.floor((dirty.x - reach) * across));
-            const top = Math.max(0, Math.floor((dirty.y - reach) * down));
-            const right = Math.min(place.width, Math.ceil((dirty.x + dirty.width + reach) * across));
-            const bottom = Math.min(place.height, Math.ceil((dirty.y + dirty.height + reach) * down));
-            context.save();
-            context.beginPath();
-            context.rect(left, top, right - left, bottom - top);
-            context.clip();
-            if (place.smooth) {
-                enlargedContext.save();
-                enlargedContext.beginPath();
-                enlargedContext.rect(
-                    (dirty.x - reach) * place.scale, (dirty.y - reach) * place.scale,
-                    (dirty.width + 2 * reach) * place.scale, (dirty.height + 2 * reach) * place.scale
-                );
-                enlargedContext.clip();
-            }
-        }
         if (place.smooth) {
             enlargedContext.imageSmoothingEnabled = false;
             enlargedContext.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+        }
+        drawPicture(context, place);
+        blink.style.visibility = "hidden";
+        state.blinkOut = false;
+        state.blinkPaints = 0;
+        framePainted = true;
+    }
+
+    // The picture in the canvas's device pixels, from the frame or its enlarged copy.
+    function drawPicture(target, place) {
+        if (place.smooth) {
             // Bilinear (with mipmaps below half size): a reduction by less than a whole step
             // needs no wider filter, and a wider one rings at the picture's hard edges.
-            context.imageSmoothingEnabled = true;
-            context.imageSmoothingQuality = "medium";
-            context.drawImage(enlarged, 0, 0, place.width, place.height);
+            target.imageSmoothingEnabled = true;
+            target.imageSmoothingQuality = "medium";
+            target.drawImage(enlarged, 0, 0, place.width, place.height);
         } else {
-            context.imageSmoothingEnabled = false;
-            context.drawImage(frame, 0, 0, place.width, place.height);
+            target.imageSmoothingEnabled = false;
+            target.drawImage(frame, 0, 0, place.width, place.height);
         }
-        if (clipped) {
-            context.restore();
-            if (place.smooth) {
-                enlargedContext.restore();
+    }
+
+    // A blink of the text cursor changes one character cell, twice a second while the program
+    // waits. Repainting it in the canvas makes the browser take in and composite the whole
+    // canvas again, which in a software compositor costs more than the page's waiting does;
+    // so the cell, with a margin for the smoothing filter's reach, is painted into a small
+    // canvas of its own over the picture, with exactly the device pixels the canvas would have
+    // there. The next whole paint puts it away.
+    let blinkCover = null;  // the canvas's device pixels the blink layer covers now
+    function paintBlink(dirty) {
+        const place = state.place;
+        if (place === null || place.width === 0) {
+            return;
+        }
+        const across = place.width / kWidth;
+        const down = place.height / kHeight;
+        const reach = 3;
+        const left = Math.max(0, Math.floor((dirty.x - reach) * across));
+        const top = Math.max(0, Math.floor((dirty.y - reach) * down));
+        const right = Math.min(place.width, Math.ceil((dirty.x + dirty.width + reach) * across));
+        const bottom = Math.min(place.height, Math.ceil((dirty.y + dirty.height + reach) * down));
+        if (right <= left || bottom <= top) {
+            return;
+        }
+        const cover = { left, top, width: right - left, height: bottom - top };
+        if (blinkCover === null || blinkCover.left !== cover.left || blinkCover.top !== cover.top ||
+            blinkCover.width !== cover.width || blinkCover.height !== cover.height) {
+            blinkSurface.width = cover.width;
+            blinkSurface.height = cover.height;
+            blink.style.width = cover.width + "px";
+            blink.style.height = cover.height + "px";
+            // The canvas's own translation, moved by whole device pixels.
+            const ratio = place.ratio;
+            blink.style.transform =
+                `translate(${place.shiftX + cover.left / ratio}px, ${place.shiftY + cover.top / ratio}px) scale(${1 / ratio})`;
+            blinkCover = cover;
+        }
+        if (place.smooth) {
+            enlargedContext.save();
+            enlargedContext.beginPath();
+            enlargedContext.rect(
+                (dirty.x - reach) * place.scale, (dirty.y - reach) * place.scale,
+                (dirty.width + 2 * reach) * place.scale, (dirty.height + 2 * reach) * place.scale
+            );
+            enlargedContext.clip();
+            enlargedContext.imageSmoothingEnabled = false;
+            enlargedContext.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+            enlargedContext.restore();
+        }
+        blinkContext.setTransform(1, 0, 0, 1, -cover.left, -cover.top);
+        drawPicture(blinkContext, place);
+        blinkContext.setTransform(1, 0, 0, 1, 0, 0);
+        blink.style.visibility = "visible";
+        state.blinkOut = true;
+        state.blinkPaints += 1;
+        framePainted = true;
+    }
+
+    // What the blink layer holds while it is out, else null: its place in the canvas's device
+    // pixels and its RGBA bytes.
+    function blinkPicture() {
+        if (!state.blinkOut || blinkCover === null) {
+            return null;
+        }
+        const data = blinkContext.getImageData(0, 0, blinkCover.width, blinkCover.height).data;
+        return Object.assign({ data }, blinkCover);
+    }
+
+    // The picture as the screen shows it: the canvas, with the blink layer over it when it is
+    // out, in device pixels.
+    function shownPicture() {
+        const picture = context.getImageData(0, 0, canvas.width, canvas.height);
+        const layer = blinkPicture();
+        if (layer !== null) {
+            for (let row = 0; row < layer.height; ++row) {
+                const at = ((layer.top + row) * canvas.width + layer.left) * 4;
+                picture.data.set(layer.data.subarray(row * layer.width * 4, (row + 1) * layer.width * 4), at);
             }
         }
-        framePainted = true;
+        return picture;
     }
 
     // Places the picture in the stage by the host's rule, counted in device pixels: the canvas
@@ -599,6 +666,9 @@ Module.zephaPage = (function () {
         const x = (left + place.x) / ratio - origin.left;
         const y = (top + place.y) / ratio - origin.top;
         canvas.style.transform = `translate(${x}px, ${y}px) scale(${1 / ratio})`;
+        place.shiftX = x;
+        place.shiftY = y;
+        blinkCover = null;
         paint();
     }
 
@@ -945,7 +1015,7 @@ Module.zephaPage = (function () {
                 }
             }
             frameContext.putImageData(image, 0, 0, x, y, width, height);
-            const dirty = whole || !framePainted ? null : { x, y, width, height };
+            const blinkOnly = !whole && framePainted;
             state.presents += 1;
             if (state.presents === 1) {
                 state.firstPresentMs = performance.now();  // since the page's navigation began
@@ -953,7 +1023,11 @@ Module.zephaPage = (function () {
             }
             framePainted = false;
             if (!document.hidden) {
-                paint(dirty);
+                if (blinkOnly) {
+                    paintBlink({ x, y, width, height });
+                } else {
+                    paint();
+                }
             }
         },
 
@@ -965,6 +1039,8 @@ Module.zephaPage = (function () {
         frameImage() {
             return frameContext.getImageData(0, 0, kWidth, kHeight);
         },
+        shownPicture,
+        blinkPicture,
 
         // The audio clock in seconds, or -1 while the page may not sound.
         audioTime() {

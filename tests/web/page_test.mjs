@@ -401,7 +401,7 @@ async function screenAgainstCanvas(page) {
         copyContext.drawImage(picture, 0, 0);
         const shown = copyContext.getImageData(0, 0, copy.width, copy.height).data;
         const canvas = document.getElementById("screen");
-        const drawn = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const drawn = window.Module.zephaPage.shownPicture().data;
         // Canvas pixels that fall outside the capture (a canvas that touches the window's edge
         // leaves no margin there) are not compared; all others must agree.
         const compare = (dx, dy, rowStep) => {
@@ -444,7 +444,7 @@ async function canvasAgainstFrame(page) {
         const { place } = window.Module.zephaPage.state;
         const frame = window.Module.zephaPage.frameImage().data;
         const canvas = document.getElementById("screen");
-        const drawn = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const drawn = window.Module.zephaPage.shownPicture().data;
         let differing = 0;
         let first = null;
         const across = place.width / 640;
@@ -490,16 +490,31 @@ async function canvasAgainstFrame(page) {
 }
 
 // Runs `check` on one frame: the page paints no new one (the text cursor blinks) until it is
-// done, and the screen shows the latest one before it starts.
-async function onOneFrame(page, check) {
-    await page.evaluate(async () => {
+// done, and the screen shows the latest one before it starts. With `when`, the frame held is
+// the first one for which `when()` holds in the page.
+async function onOneFrame(page, check, when = () => true) {
+    await page.evaluate(async (when) => {
+        const holds = new Function(`return (${when})();`);
+        await new Promise((resolve, reject) => {
+            const started = performance.now();
+            const look = () => {
+                if (holds()) {
+                    resolve();
+                } else if (performance.now() - started > 5000) {
+                    reject(new Error(`never held: ${when}`));
+                } else {
+                    setTimeout(look, 5);
+                }
+            };
+            look();
+        });
         const shown = window.Module.zephaPage;
         shown.heldPresent = shown.present;
         shown.present = () => {};
         for (let turn = 0; turn < 3; ++turn) {
             await new Promise((resolve) => requestAnimationFrame(resolve));
         }
-    });
+    }, String(when));
     try {
         return await check();
     } finally {
@@ -556,10 +571,33 @@ test("the picture in every window and at every device scale: its size, its place
             assert.ok(facts.box.height >= picture.tallestCss, `${what}: ${facts.box.height} CSS px tall`);
         }
 
-        const screen = await onOneFrame(page, () => screenAgainstCanvas(page));
+        // The text cursor blinks at the start, its cell shown by the blink layer over the
+        // canvas. The screen is compared when the layer holds the other phase of the cursor
+        // than the canvas under it (a layer not shown cannot pass), and when it shows the
+        // cursor's block, not one colour throughout (a layer out of place cannot pass).
+        const layerDiffers = () => {
+            const shown = window.Module.zephaPage;
+            return shown.blinkPicture() !== null && shown.state.blinkPaints % 2 === 1;
+        };
+        const layerShowsBlock = () => {
+            const layer = window.Module.zephaPage.blinkPicture();
+            if (layer === null) {
+                return false;
+            }
+            const colour = (at) => (layer.data[at] << 16) | (layer.data[at + 1] << 8) | layer.data[at + 2];
+            for (let at = 4; at < layer.data.length; at += 4) {
+                if (colour(at) !== colour(0)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const block = await onOneFrame(page, () => screenAgainstCanvas(page), layerShowsBlock);
+        assert.equal(block.differing, 0, `${what}: ${block.differing} of ${block.pixels} device pixels differ from the canvas and its blink layer`);
+        const screen = await onOneFrame(page, () => screenAgainstCanvas(page), layerDiffers);
         assert.equal(screen.differing, 0, `${what}: ${screen.differing} of ${screen.pixels} device pixels differ from the canvas`);
         assert.ok(screen.compared >= screen.pixels - 2 * screen.edge, `${what}: only ${screen.compared} pixels compared`);
-        const frame = await onOneFrame(page, () => canvasAgainstFrame(page));
+        const frame = await onOneFrame(page, () => canvasAgainstFrame(page), layerDiffers);
         assert.equal(frame.differing, 0, `${what}: ${frame.differing} canvas pixels off the frame, first ${JSON.stringify(frame.first)}`);
 
         assert.deepEqual(problems, [], `${what}: no script errors on the page`);
