@@ -60,6 +60,8 @@ public:
     }
 
     pc98::CursorPhase cursor_phase(TimePoint now) const { return blink_.phase(now); }
+    // When the cursor next changes phase.
+    TimePoint next_blink(TimePoint now) const { return blink_.next_toggle(now); }
 
     // The screen lost what it showed (exposed, resized, a pause to show at once): a frame is
     // owed whatever the machine's view.

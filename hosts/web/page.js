@@ -28,6 +28,7 @@ Module.zephaPage = (function () {
     // How long after its last tone the bell's audio context is suspended: a running one keeps
     // the browser's audio service busy for nothing.
     const kSilenceBeforeSuspendMs = 500;
+    const kLongestTimeoutMs = 0x7fffffff;
     // The page's own loudness of the bell; its tone, length and schedule come from the host
     // (hosts/common/bell.h), the same as the window's.
     const kBellLevel = 0.08;
@@ -131,6 +132,7 @@ Module.zephaPage = (function () {
         seedDrawn: null,  // true when the page drew the seed, false when the address gave it
         pace: null,  // collisions per second, 0 for as fast as possible
         downloads: 0,
+        blinks: 0,  // toggles of the cursor's blink on the page's clock
         blinkOut: false,  // the blink layer shows the cursor's cell over the canvas
         blinkPaints: 0,  // ... painted this many times since the canvas was last painted whole
     };
@@ -878,6 +880,38 @@ Module.zephaPage = (function () {
         }
     });
 
+    // Takes the rectangle (x, y, width, height) of the frame into the page's frame and shows it:
+    // a cell alone as a blink, anything else in a whole paint. `rgba` holds a whole frame, or
+    // only the rectangle when `alone`.
+    function show(rgba, alone, x, y, width, height) {
+        const whole = width === kWidth && height === kHeight;
+        if (whole) {
+            image.data.set(rgba);
+        } else {
+            for (let row = 0; row < height; ++row) {
+                const to = ((y + row) * kWidth + x) * 4;
+                const from = alone ? row * width * 4 : to;
+                image.data.set(rgba.subarray(from, from + width * 4), to);
+            }
+        }
+        frameContext.putImageData(image, 0, 0, x, y, width, height);
+        const blinkOnly = !whole && framePainted;
+        framePainted = false;
+        if (!document.hidden) {
+            if (blinkOnly) {
+                paintBlink({ x, y, width, height });
+            } else {
+                paint();
+            }
+        }
+    }
+
+    let blinkTimer = null;
+    function stopBlink() {
+        clearTimeout(blinkTimer);
+        blinkTimer = null;
+    }
+
     // ---- The text plane for screen readers -------------------------------------------------
 
     const rows = [];
@@ -999,36 +1033,47 @@ Module.zephaPage = (function () {
                     resolve();
                 };
                 wake = done;
-                timer = setTimeout(done, timeoutMs);
+                // No timeout at all when nothing but input is awaited: one beyond the range
+                // of setTimeout would fire at once.
+                if (timeoutMs <= kLongestTimeoutMs) {
+                    timer = setTimeout(done, timeoutMs);
+                }
             });
         },
 
         // The frame, of which only the rectangle (x, y, width, height) changed since the last.
         present(rgba, x, y, width, height) {
-            const whole = width === kWidth && height === kHeight;
-            if (whole) {
-                image.data.set(rgba);
-            } else {
-                for (let row = y; row < y + height; ++row) {
-                    const at = (row * kWidth + x) * 4;
-                    image.data.set(rgba.subarray(at, at + width * 4), at);
-                }
-            }
-            frameContext.putImageData(image, 0, 0, x, y, width, height);
-            const blinkOnly = !whole && framePainted;
+            stopBlink();
             state.presents += 1;
             if (state.presents === 1) {
                 state.firstPresentMs = performance.now();  // since the page's navigation began
                 window.dispatchEvent(new Event("zepha-first-frame"));
             }
-            framePainted = false;
-            if (!document.hidden) {
-                if (blinkOnly) {
-                    paintBlink({ x, y, width, height });
-                } else {
-                    paint();
-                }
-            }
+            show(rgba, false, x, y, width, height);
+        },
+
+        // The text cursor blinks on the page's clock while the program sleeps for input: its
+        // cell (x, y, width, height) in the next phase, then in the phase shown now, one after
+        // the other in `rgba`; the first toggle `firstMs` from now, then one every
+        // `intervalMs`, until the next present.
+        blink(rgba, x, y, width, height, firstMs, intervalMs) {
+            stopBlink();
+            const bytes = width * height * 4;
+            const phases = [rgba.slice(0, bytes), rgba.slice(bytes, 2 * bytes)];
+            const start = performance.now() + firstMs;
+            let toggles = 0;
+            const toggle = () => {
+                const cell = phases[toggles % 2];
+                toggles += 1;
+                blinkTimer = setTimeout(toggle, Math.max(0, start + toggles * intervalMs - performance.now()));
+                Module.zephaPage.blinkCell(cell, x, y, width, height);
+            };
+            blinkTimer = setTimeout(toggle, firstMs);
+        },
+        // One toggle of the blink: the cell's pixels, `width` a row.
+        blinkCell(cell, x, y, width, height) {
+            state.blinks += 1;
+            show(cell, true, x, y, width, height);
         },
 
         // The frame's own pixels (640 x 400, RGB), as the program drew them, whatever the
@@ -1081,6 +1126,7 @@ Module.zephaPage = (function () {
         },
 
         started() {
+            stopBlink();
             queue.length = 0;
             controls.length = 0;
             flagCalls();
@@ -1111,6 +1157,7 @@ Module.zephaPage = (function () {
         showText: showText,
 
         ended(status) {
+            stopBlink();
             queue.length = 0;
             controls.length = 0;
             flagCalls();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "common/text_plane_text.h"
@@ -29,6 +30,13 @@ EM_JS(void, zepha_page_controls, (int paused, int pace),
 EM_JS(void, zepha_page_present,
       (const unsigned char* rgba, int bytes, int x, int y, int width, int height),
       { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes), x, y, width, height); });
+EM_JS(void, zepha_page_blink,
+      (const unsigned char* rgba, int x, int y, int width, int height, double first_ms,
+       double interval_ms),
+      {
+          Module.zephaPage.blink(HEAPU8.subarray(rgba, rgba + 2 * width * height * 4), x, y, width,
+                                 height, first_ms, interval_ms);
+      });
 EM_JS(double, zepha_page_audio_time, (), { return Module.zephaPage.audioTime(); });
 EM_JS(void, zepha_page_bell, (double start_s, double length_s, double fade_s, int frequency_hz),
       { Module.zephaPage.bell(start_s, length_s, fade_s, frequency_hz); });
@@ -92,9 +100,40 @@ enum class PageControl {
 constexpr int kRestartStatus = 1;
 
 double milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        return std::numeric_limits<double>::infinity();  // until input, however long
+    }
     auto left =
         std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now());
     return std::max(0.0, left.count());
+}
+
+constexpr int kCellWidth = pc98::kFrameWidth / pc98::Console::kColumns;
+constexpr int kCellHeight = pc98::kFrameHeight / pc98::Console::kRows;
+
+bool cursor_in_plane(const pc98::Console& console) {
+    return console.cursor_row() >= 0 && console.cursor_row() < pc98::Console::kRows &&
+           console.cursor_column() >= 0 && console.cursor_column() < pc98::Console::kColumns;
+}
+
+// The page's canvas takes RGBA bytes: the rectangle (x, y, width, height) of `frame`, written
+// at `out` either in the frame's own layout or row after row of the rectangle alone.
+enum class Layout { Frame, Alone };
+void to_rgba(const std::vector<std::uint32_t>& frame, int x, int y, int width, int height,
+             Layout layout, std::uint8_t* out) {
+    for (int row = y; row < y + height; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * pc98::kFrameWidth + x;
+        std::uint8_t* at = layout == Layout::Frame
+                               ? out + first * 4
+                               : out + static_cast<std::size_t>(row - y) * width * 4;
+        for (std::size_t i = first; i < first + static_cast<std::size_t>(width); ++i) {
+            const std::uint32_t pixel = frame[i];
+            *at++ = static_cast<std::uint8_t>(pixel >> 16);
+            *at++ = static_cast<std::uint8_t>(pixel >> 8);
+            *at++ = static_cast<std::uint8_t>(pixel);
+            *at++ = 0xFF;
+        }
+    }
 }
 
 }  // namespace
@@ -103,6 +142,8 @@ WebHost::WebHost(const Options& options)
     : options_(options),
       frame_(pc98::kFrameWidth * pc98::kFrameHeight),
       rgba_(frame_.size() * 4),
+      blink_rgba_(2 * 4 * (pc98::kFrameWidth / pc98::Console::kColumns) *
+                  (pc98::kFrameHeight / pc98::Console::kRows)),
       controls_(options.speed) {}
 
 void WebHost::start_options(const Options& options) {
@@ -184,7 +225,7 @@ void WebHost::hold_while_paused() {
         if (wait_.owes_frame(current_view(now))) {
             present(now);
         }
-        wait_for_input(wait_.sleep_until(current_view(now), now));
+        wait_for_input(sleep_deadline(now, Clock::time_point::max()), now);
         take_controls();
     }
     wait_.restart_pace();
@@ -205,31 +246,16 @@ void WebHost::present(Clock::time_point now) {
     // to the page, which then repaints a few hundredths of the picture twice a second.
     const pc98::Console& console = machine_->console();
     const int cell = console.cursor_row() * pc98::Console::kColumns + console.cursor_column();
-    const bool in_plane =
-        console.cursor_row() >= 0 && console.cursor_row() < pc98::Console::kRows &&
-        console.cursor_column() >= 0 && console.cursor_column() < pc98::Console::kColumns;
-    const bool blink_only = in_plane && view.revision == presented_.revision &&
+    const bool blink_only = cursor_in_plane(console) && view.revision == presented_.revision &&
                             view.pointer_x == presented_.pointer_x &&
                             view.pointer_y == presented_.pointer_y && cell == presented_cell_;
     presented_ = view;
     presented_cell_ = cell;
-    constexpr int kCellWidth = pc98::kFrameWidth / pc98::Console::kColumns;
-    constexpr int kCellHeight = pc98::kFrameHeight / pc98::Console::kRows;
     const int x = blink_only ? console.cursor_column() * kCellWidth : 0;
     const int y = blink_only ? console.cursor_row() * kCellHeight : 0;
     const int width = blink_only ? kCellWidth : pc98::kFrameWidth;
     const int height = blink_only ? kCellHeight : pc98::kFrameHeight;
-    for (int row = y; row < y + height; ++row) {
-        const std::size_t first = static_cast<std::size_t>(row) * pc98::kFrameWidth + x;
-        std::uint8_t* out = rgba_.data() + first * 4;
-        for (std::size_t at = first; at < first + static_cast<std::size_t>(width); ++at) {
-            const std::uint32_t pixel = frame_[at];
-            *out++ = static_cast<std::uint8_t>(pixel >> 16);
-            *out++ = static_cast<std::uint8_t>(pixel >> 8);
-            *out++ = static_cast<std::uint8_t>(pixel);
-            *out++ = 0xFF;
-        }
-    }
+    to_rgba(frame_, x, y, width, height, Layout::Frame, rgba_.data());
     zepha_page_present(rgba_.data(), static_cast<int>(rgba_.size()), x, y, width, height);
     wait_.presented(view, now);
 }
@@ -300,8 +326,37 @@ void WebHost::sleep_until(Clock::time_point deadline) {
     }
 }
 
-void WebHost::wait_for_input(Clock::time_point deadline) {
-    const bool frame_current = !wait_.owes_frame(current_view(Clock::now()));
+WebHost::Clock::time_point WebHost::sleep_deadline(Clock::time_point now, Clock::time_point other) {
+    const Shown view = current_view(now);
+    const pc98::Console& console = machine_->console();
+    if (wait_.owes_frame(view)) {
+        return wait_.sleep_until(view, now, other);
+    }
+    if (!console.cursor_visible() || !cursor_in_plane(console)) {
+        return other;  // nothing blinks
+    }
+    // The page shows all the machine drew: the cursor's cell in both phases goes to the page,
+    // which blinks it on the same schedule, and the program sleeps until input.
+    const pc98::CursorPhase phase = wait_.cursor_phase(now);
+    const pc98::CursorPhase next =
+        phase == pc98::CursorPhase::Shown ? pc98::CursorPhase::Hidden : pc98::CursorPhase::Shown;
+    const int x = console.cursor_column() * kCellWidth;
+    const int y = console.cursor_row() * kCellHeight;
+    constexpr std::size_t kCellBytes = static_cast<std::size_t>(kCellWidth) * kCellHeight * 4;
+    pc98::compose_frame(*machine_, next, frame_);
+    to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data());
+    pc98::compose_frame(*machine_, phase, frame_);
+    to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data() + kCellBytes);
+    zepha_page_blink(blink_rgba_.data(), x, y, kCellWidth, kCellHeight,
+                     milliseconds_until(wait_.next_blink(now)),
+                     std::chrono::duration<double, std::milli>(CursorBlink::kInterval).count());
+    return other;
+}
+
+void WebHost::wait_for_input(Clock::time_point deadline, Clock::time_point now) {
+    // As the deadline was chosen at `now`: a blink handed to the page just before its toggle
+    // is the page's to show.
+    const bool frame_current = !wait_.owes_frame(current_view(now));
     zepha_page_wait(milliseconds_until(deadline), frame_current ? 1 : 0);
     last_yield_ = Clock::now();
 }
@@ -405,7 +460,7 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     // Sleep until input, the next blink of the cursor, the frame a throttled present is owed,
     // or the end of a hold on queued input.
     const auto hold_ends = button_held_ ? button_time_ + kLongestHold : Clock::time_point::max();
-    wait_for_input(wait_.sleep_until(current_view(now), now, hold_ends));
+    wait_for_input(sleep_deadline(now, hold_ends), now);
     now = Clock::now();
     feed_events(now);
     if (wait_.owes_frame(current_view(now))) {

@@ -50,8 +50,13 @@ private:
     // Gives the browser its turn when a time slice is used up.
     void yield_if_due(Clock::time_point now);
     void sleep_until(Clock::time_point deadline);
-    // Sleeps until the page queues input or the deadline passes.
-    void wait_for_input(Clock::time_point deadline);
+    // Until when a program waiting for input sleeps, `other` at the latest. When the page shows
+    // all the machine drew, the cursor's blink is handed to the page, which toggles the cell on
+    // its own clock, so that a blink does not wake the program twice a second.
+    Clock::time_point sleep_deadline(Clock::time_point now, Clock::time_point other);
+    // Sleeps until the page queues input or the deadline passes; whether the page shows all the
+    // machine drew is told as it was at `now`, when the deadline was chosen.
+    void wait_for_input(Clock::time_point deadline, Clock::time_point now);
     void report_seed();
     // Hands the page the text plane as text for its screen-reader region: at once when the
     // program waits for the user, at a calm rate while it runs.
@@ -72,6 +77,7 @@ private:
     pc98::Machine* machine_ = nullptr;
     std::vector<std::uint32_t> frame_;
     std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint8_t> blink_rgba_;  // the cursor's cell in its next phase, then in this
     // The view last presented and the text cell its cursor was in.
     Shown presented_;
     int presented_cell_ = -1;

@@ -130,10 +130,11 @@ test("pause holds the frame, step draws one collision, the pace halves and doubl
         [1, () => bar(page, "Step").click()],
         [2, () => page.keyboard.press("F10")],
     ]) {
+        const before = (await zepha(page)).presents;
         await how();
         await page.waitForFunction(
             (n) => window.Module.zephaPage.state.presents > n && window.Module.zephaPage.state.sleeping,
-            (await zepha(page)).presents
+            before
         );
         await page.waitForTimeout(300);
         assert.equal(await recordedCollisions(page), collisions + step, `step ${step}: one more collision`);
@@ -174,6 +175,8 @@ test("the screenshot is the frame as shown, 640 x 400, named as the window names
             const shown = window.Module.zephaPage;
             shown.heldPresent = shown.present;
             shown.present = () => {};
+            shown.heldBlinkCell = shown.blinkCell;
+            shown.blinkCell = () => {};
         });
         const shot = await downloaded(page, act);
         assert.match(shot.name, /^zepha-\d{8}-\d{6}\.png$/, what);
@@ -198,6 +201,7 @@ test("the screenshot is the frame as shown, 640 x 400, named as the window names
         await page.evaluate(() => {
             const shown = window.Module.zephaPage;
             shown.present = shown.heldPresent;
+            shown.blinkCell = shown.heldBlinkCell;
         });
         assert.equal(differing, 0, `${what}: bytes of the screenshot that differ from the frame`);
     }

@@ -511,6 +511,8 @@ async function onOneFrame(page, check, when = () => true) {
         const shown = window.Module.zephaPage;
         shown.heldPresent = shown.present;
         shown.present = () => {};
+        shown.heldBlinkCell = shown.blinkCell;
+        shown.blinkCell = () => {};
         for (let turn = 0; turn < 3; ++turn) {
             await new Promise((resolve) => requestAnimationFrame(resolve));
         }
@@ -521,6 +523,7 @@ async function onOneFrame(page, check, when = () => true) {
         await page.evaluate(() => {
             const shown = window.Module.zephaPage;
             shown.present = shown.heldPresent;
+            shown.blinkCell = shown.heldBlinkCell;
         });
     }
 }
