@@ -608,6 +608,86 @@ test("the picture in every window and at every device scale: its size, its place
     }
 });
 
+// Two blinks of the text cursor on the page, from the frame the page holds: where the frame
+// changed from one to the next (the count of pixels and the rectangle around them), and
+// whether every changed pixel was inverted; with the program's presents meanwhile.
+function nextTwoBlinks(page) {
+    return page.evaluate(async () => {
+        const shown = window.Module.zephaPage;
+        const afterBlink = (n) =>
+            new Promise((resolve, reject) => {
+                const started = performance.now();
+                const look = () => {
+                    if (shown.state.blinks > n) {
+                        resolve(shown.frameImage().data);
+                    } else if (performance.now() - started > 3000) {
+                        reject(new Error("no blink"));
+                    } else {
+                        setTimeout(look, 5);
+                    }
+                };
+                look();
+            });
+        const presents = shown.state.presents;
+        const a = await afterBlink(shown.state.blinks);
+        const b = await afterBlink(shown.state.blinks);
+        const change = { count: 0, left: 640, top: 400, right: -1, bottom: -1, inverted: true };
+        for (let y = 0; y < 400; ++y) {
+            for (let x = 0; x < 640; ++x) {
+                const at = (y * 640 + x) * 4;
+                if (a[at] !== b[at] || a[at + 1] !== b[at + 1] || a[at + 2] !== b[at + 2]) {
+                    change.count += 1;
+                    change.left = Math.min(change.left, x);
+                    change.top = Math.min(change.top, y);
+                    change.right = Math.max(change.right, x);
+                    change.bottom = Math.max(change.bottom, y);
+                    change.inverted &&= (a[at] ^ b[at]) === 255 && (a[at + 1] ^ b[at + 1]) === 255 && (a[at + 2] ^ b[at + 2]) === 255;
+                }
+            }
+        }
+        change.presents = shown.state.presents - presents;
+        return change;
+    });
+}
+
+test("the cursor blinks on the page while the program sleeps, and stops where it was once it moves on", async () => {
+    const { page, problems } = await openPage("?seed=1234");
+    await settle(page);
+    // One character cell of the text plane, 8 x 16 on the cell grid, every pixel inverted,
+    // and nothing else; the program slept on.
+    const cell = await nextTwoBlinks(page);
+    assert.deepEqual(
+        [cell.count, cell.left % 8, cell.top % 16, cell.right - cell.left, cell.bottom - cell.top, cell.inverted, cell.presents],
+        [128, 0, 0, 7, 15, true, 0],
+        `a blink (${JSON.stringify(cell)})`
+    );
+    // A digit typed: the cursor moves one cell on and blinks there; the cell it left blinks no more.
+    await page.keyboard.type("1");
+    await settle(page);
+    const moved = await nextTwoBlinks(page);
+    assert.deepEqual(
+        [moved.count, moved.left, moved.top, moved.inverted, moved.presents],
+        [128, cell.left + 8, cell.top, true, 0],
+        `a blink after the digit (${JSON.stringify(moved)})`
+    );
+    // While a run draws, the program presents and the page blinks nothing of its own.
+    await page.keyboard.press("Enter");
+    await settle(page);
+    await typeForm(page, ["10", "5", "1", "90", "0", "1", "100000"]);
+    await page.keyboard.press("y");
+    await page.waitForFunction(() => !window.Module.zephaPage.state.sleeping, null, { timeout: 5000, polling: 5 });
+    const during = await page.evaluate(async () => {
+        const { state } = window.Module.zephaPage;
+        const before = { blinks: state.blinks, presents: state.presents };
+        await new Promise((resolve) => setTimeout(resolve, 1200));
+        return { blinks: state.blinks - before.blinks, presents: state.presents - before.presents };
+    });
+    assert.equal(during.blinks, 0, "no blink of the page's own during a run");
+    assert.ok(during.presents > 10, `the run drew (${during.presents} presents)`);
+    assert.deepEqual(problems, [], "no script errors on the page");
+    await page.context().close();
+});
+
 test("whole pixels only, switched on the page, keeps a whole scale; full screen shows the picture alone", async () => {
     const { page, problems } = await openPage("?seed=1", { viewport: { width: 1366, height: 768 } });
     assert.equal((await page.evaluate(() => window.Module.zephaPage.state.place)).smooth, true);
