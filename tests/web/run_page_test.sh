@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page and runs the browser tests on it: the page, the lesson's controls, the
-# Japanese session's frames, then the lab's panel. Exits 77, which ctest reports as skipped, when emscripten, Chromium or Node.js is
-# missing: the rest of the suite does not need them.
+# Japanese sessions' frames, then the lab's panel. Exits 77, which ctest reports as skipped, when
+# emscripten, Chromium or Node.js is missing: the rest of the suite does not need them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 site_build=${ZEPHA_WEB_BUILD:-$top/build-web}

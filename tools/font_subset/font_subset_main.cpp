@@ -38,12 +38,12 @@ std::vector<std::uint8_t> read_font(const char* path, std::string& error) {
             return {};
         }
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "read error";
+    if (std::ferror(file) != 0) {
+        error = reason();
+        std::fclose(file);
         return {};
     }
+    std::fclose(file);
     return bytes;
 }
 
