@@ -13,3 +13,12 @@ endif()
 # object that a throw passes through was compiled for it.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# emscripten's JavaScript optimiser needs acorn, which Debian keeps in its shared Node.js folder
+# rather than where Node looks by default: each executable's link sets NODE_PATH to it.
+find_path(ZEPHA_NODE_MODULES NAMES acorn/package.json
+          PATHS /usr/share/nodejs /usr/lib/nodejs /usr/local/lib/node_modules
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT ZEPHA_NODE_MODULES)
+    message(FATAL_ERROR "emscripten's optimiser needs the Node.js module acorn (Debian: node-acorn)")
+endif()

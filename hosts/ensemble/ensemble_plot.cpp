@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "ensemble/plot_title.h"
 #include "platform/bgi.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
-#include "platform/sjis_text.h"
 #include "zepha/program.h"
 
 namespace zepha::ensemble {
@@ -173,7 +173,7 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory) {
 
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                         const Theory& theory) {
-    open_main_window(SJIS("Ｒ２ の平均 - アンサンブル"));
+    open_main_window(kPlotTitle);
     const PlotScale scale = plot_scale(result, theory);
 
     // The band first, so that both curves stay visible over it.

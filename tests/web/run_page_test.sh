@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page and runs the browser tests on it: the page, the lesson's controls, then the
-# lab's panel. Exits 77, which ctest reports as skipped, when emscripten, Chromium or Node.js is
-# missing: the rest of the suite does not need them.
+# Builds the web page and runs the browser tests on it: the page, the lesson's controls, the
+# Japanese sessions' frames, then the lab's panel. Exits 77, which ctest reports as skipped, when
+# emscripten, Chromium or Node.js is missing: the rest of the suite does not need them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 site_build=${ZEPHA_WEB_BUILD:-$top/build-web}
@@ -32,12 +32,15 @@ if ! node -e "$installed"; then
     npm ci --no-audit --no-fund --loglevel=error
 fi
 node page_test.mjs "$site_build/site"
-# The lesson's controls, whose record is held to the native program's --record, and the lab's
-# panel against the native command's outputs: both need the native program.
+# The lesson's controls, whose record is held to the native program's --record, the Japanese
+# session against the native program's shots, and the lab's panel against the native command's
+# outputs: all need the native program.
 native=${ZEPHA_NATIVE:-$top/build/zepha}
 if [[ ! -x $native ]]; then
-    echo "lesson and lab panel tests skipped: no native program at $native (build it, or set ZEPHA_NATIVE)"
+    echo "lesson, Japanese session and lab panel tests skipped: no native program at $native (build it, or set ZEPHA_NATIVE)"
     exit 0
 fi
 ZEPHA_NATIVE=$native node lesson_test.mjs "$site_build/site"
+# The page's Japanese frames against the native program's shots: no glyph left out of its font.
+ZEPHA_NATIVE=$native node japanese_session_test.mjs "$site_build/site"
 ZEPHA_NATIVE=$native exec node lab_test.mjs "$site_build/site"

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/font_image.h"
 #include "platform/sjis.h"
 
 namespace pc98 {
+
+// The font built into the program, which the functions below read. A web build embeds only the
+// glyphs the page can show (tools/font_subset); every other build embeds the whole font.
+const FontImage& embedded_font();
 
 // 16 bytes, one per row.
 std::span<const std::uint8_t, 16> glyph_8x16(std::uint8_t code);
@@ -15,10 +20,6 @@ std::span<const std::uint8_t, 16> glyph_8x16(std::uint8_t code);
 // 32 bytes, two per row (left half first). A code the font has no glyph for, or an invalid one,
 // gives the replacement glyph (a visible box), never garbage.
 std::span<const std::uint8_t, 32> glyph_16x16(JisCode code);
-
-// The replacement glyphs, for a byte sequence that is not valid Shift-JIS.
-std::span<const std::uint8_t, 16> replacement_8x16();
-std::span<const std::uint8_t, 32> replacement_16x16();
 
 // True when the font carries a real glyph for this code.
 bool has_glyph(JisCode code);

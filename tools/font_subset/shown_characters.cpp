@@ -1,0 +1,55 @@
+#include "shown_characters.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ensemble/plot_title.h"
+#include "texts/texts.h"
+
+namespace zepha::font_subset {
+
+std::vector<const char*> shown_texts() {
+    std::vector<const char*> shown;
+    for (const Texts* table : language_tables()) {
+        for (const text_places::TextPlace& place : text_places::kPlaces) {
+            shown.push_back(table->*place.text);
+        }
+        for (const text_places::CaptionPlace& caption : text_places::kCaptions) {
+            shown.push_back(table->*caption.text);
+        }
+    }
+    shown.push_back(ensemble::kPlotTitle);
+    return shown;
+}
+
+void add_double_byte_characters(std::string_view sjis, std::vector<pc98::JisCode>& codes) {
+    for (std::size_t at = 0; at < sjis.size(); ++at) {
+        const auto lead = static_cast<std::uint8_t>(sjis[at]);
+        if (!pc98::is_sjis_lead(lead) || at + 1 == sjis.size()) {
+            continue;
+        }
+        const auto trail = static_cast<std::uint8_t>(sjis[at + 1]);
+        if (!pc98::is_sjis_trail(trail)) {
+            continue;
+        }
+        if (const auto code = pc98::sjis_to_jis(lead, trail)) {
+            codes.push_back(*code);
+        }
+        ++at;
+    }
+}
+
+std::vector<pc98::JisCode> shown_characters() {
+    std::vector<pc98::JisCode> codes;
+    for (const char* text : shown_texts()) {
+        add_double_byte_characters(text, codes);
+    }
+    const auto order = [](const pc98::JisCode& a, const pc98::JisCode& b) {
+        return a.row != b.row ? a.row < b.row : a.cell < b.cell;
+    };
+    std::sort(codes.begin(), codes.end(), order);
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+}  // namespace zepha::font_subset
