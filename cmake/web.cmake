@@ -13,3 +13,9 @@ endif()
 # object that a throw passes through was compiled for it.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# memset and memcpy as single instructions of bulk memory, which every browser the page runs in
+# has: as a loop of the older instruction set, clearing the page's run record (a 256 KiB block
+# every 4,096 collisions) took a twentieth of a run as fast as possible.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
