@@ -22,3 +22,9 @@ find_path(ZEPHA_NODE_MODULES NAMES acorn/package.json
 if(NOT ZEPHA_NODE_MODULES)
     message(FATAL_ERROR "emscripten's optimiser needs the Node.js module acorn (Debian: node-acorn)")
 endif()
+
+# memset and memcpy as single instructions of bulk memory, which every browser the page runs in
+# has: as a loop of the older instruction set, clearing the page's run record (a 256 KiB block
+# every 4,096 collisions) took a twentieth of a run as fast as possible.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)

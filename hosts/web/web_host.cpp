@@ -69,9 +69,10 @@ using namespace std::chrono_literals;
 // a second.
 constexpr auto kTimeSlice = 12ms;
 // A run as fast as possible: the page's input is taken within a fiftieth of a second, and the
-// picture moves on about fifteen times a second.
+// picture moves on about ten times a second. The turn after a frame costs the browser 6-8 ms
+// (it paints the frame before it runs anything else), a turn without one under a millisecond.
 constexpr auto kFastTimeSlice = 20ms;
-constexpr auto kFastFrameInterval = 64ms;
+constexpr auto kFastFrameInterval = 100ms;
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
 // A screen reader reading every figure of a run as it changes would never finish a sentence;

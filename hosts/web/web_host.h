@@ -88,8 +88,8 @@ private:
     bool restarting_ = false;
     // A run as fast as possible polls a million times a second and more, and a look at the
     // browser's clock costs about as much as a collision: the clock is read at one poll in
-    // this many, a small fraction of a millisecond apart.
-    static constexpr int kPollsPerClockRead = 64;
+    // this many, about a tenth of a millisecond apart.
+    static constexpr int kPollsPerClockRead = 256;
     int polls_unclocked_ = 0;
     Clock::time_point last_fast_present_{};
 
