@@ -66,7 +66,9 @@ Module.zephaPage = (function () {
     const blink = document.getElementById("blink");
     // Drawn through an offscreen canvas where the browser has one, a change of which goes to
     // the compositor by itself, without a frame of the whole page.
-    const blinkSurface = typeof blink.transferControlToOffscreen === "function" ? blink.transferControlToOffscreen() : blink;
+    const offscreen = typeof blink.transferControlToOffscreen === "function" &&
+        typeof window.OffscreenCanvasRenderingContext2D === "function";
+    const blinkSurface = offscreen ? blink.transferControlToOffscreen() : blink;
     const blinkContext = blinkSurface.getContext("2d", { alpha: false });
 
     const stage = document.getElementById("stage");
@@ -132,6 +134,7 @@ Module.zephaPage = (function () {
         seedDrawn: null,  // true when the page drew the seed, false when the address gave it
         pace: null,  // collisions per second, 0 for as fast as possible
         downloads: 0,
+        blinkOffscreen: offscreen,  // the blink layer is drawn through an offscreen canvas
         blinks: 0,  // toggles of the cursor's blink on the page's clock
         blinkOut: false,  // the blink layer shows the cursor's cell over the canvas
         blinkPaints: 0,  // ... painted this many times since the canvas was last painted whole

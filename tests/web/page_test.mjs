@@ -528,6 +528,37 @@ async function onOneFrame(page, check, when = () => true) {
     }
 }
 
+// The text cursor blinks at the start, its cell shown by the blink layer over the canvas. The
+// screen is compared when the layer holds the other phase of the cursor than the canvas under
+// it (a layer not shown cannot pass), and when it shows the cursor's block, not one colour
+// throughout (a layer out of place cannot pass); the canvas and its layer against the frame.
+async function screenAgainstCanvasAndLayer(page, what) {
+    const layerDiffers = () => {
+        const shown = window.Module.zephaPage;
+        return shown.blinkPicture() !== null && shown.state.blinkPaints % 2 === 1;
+    };
+    const layerShowsBlock = () => {
+        const layer = window.Module.zephaPage.blinkPicture();
+        if (layer === null) {
+            return false;
+        }
+        const colour = (at) => (layer.data[at] << 16) | (layer.data[at + 1] << 8) | layer.data[at + 2];
+        for (let at = 4; at < layer.data.length; at += 4) {
+            if (colour(at) !== colour(0)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const block = await onOneFrame(page, () => screenAgainstCanvas(page), layerShowsBlock);
+    assert.equal(block.differing, 0, `${what}: ${block.differing} of ${block.pixels} device pixels differ from the canvas and its blink layer`);
+    const screen = await onOneFrame(page, () => screenAgainstCanvas(page), layerDiffers);
+    assert.equal(screen.differing, 0, `${what}: ${screen.differing} of ${screen.pixels} device pixels differ from the canvas`);
+    assert.ok(screen.compared >= screen.pixels - 2 * screen.edge, `${what}: only ${screen.compared} pixels compared`);
+    const frame = await onOneFrame(page, () => canvasAgainstFrame(page), layerDiffers);
+    assert.equal(frame.differing, 0, `${what}: ${frame.differing} canvas pixels off the frame, first ${JSON.stringify(frame.first)}`);
+}
+
 test("the picture in every window and at every device scale: its size, its place, its sharpness", async () => {
     for (const picture of kPictures) {
         const what = picture.what;
@@ -574,38 +605,32 @@ test("the picture in every window and at every device scale: its size, its place
             assert.ok(facts.box.height >= picture.tallestCss, `${what}: ${facts.box.height} CSS px tall`);
         }
 
-        // The text cursor blinks at the start, its cell shown by the blink layer over the
-        // canvas. The screen is compared when the layer holds the other phase of the cursor
-        // than the canvas under it (a layer not shown cannot pass), and when it shows the
-        // cursor's block, not one colour throughout (a layer out of place cannot pass).
-        const layerDiffers = () => {
-            const shown = window.Module.zephaPage;
-            return shown.blinkPicture() !== null && shown.state.blinkPaints % 2 === 1;
-        };
-        const layerShowsBlock = () => {
-            const layer = window.Module.zephaPage.blinkPicture();
-            if (layer === null) {
-                return false;
-            }
-            const colour = (at) => (layer.data[at] << 16) | (layer.data[at + 1] << 8) | layer.data[at + 2];
-            for (let at = 4; at < layer.data.length; at += 4) {
-                if (colour(at) !== colour(0)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        const block = await onOneFrame(page, () => screenAgainstCanvas(page), layerShowsBlock);
-        assert.equal(block.differing, 0, `${what}: ${block.differing} of ${block.pixels} device pixels differ from the canvas and its blink layer`);
-        const screen = await onOneFrame(page, () => screenAgainstCanvas(page), layerDiffers);
-        assert.equal(screen.differing, 0, `${what}: ${screen.differing} of ${screen.pixels} device pixels differ from the canvas`);
-        assert.ok(screen.compared >= screen.pixels - 2 * screen.edge, `${what}: only ${screen.compared} pixels compared`);
-        const frame = await onOneFrame(page, () => canvasAgainstFrame(page), layerDiffers);
-        assert.equal(frame.differing, 0, `${what}: ${frame.differing} canvas pixels off the frame, first ${JSON.stringify(frame.first)}`);
+        assert.equal(await page.evaluate(() => window.Module.zephaPage.state.blinkOffscreen), true, `${what}: the blink layer offscreen`);
+        await screenAgainstCanvasAndLayer(page, what);
 
         assert.deepEqual(problems, [], `${what}: no script errors on the page`);
         await context.close();
     }
+});
+
+test("without offscreen canvases the blink layer is a canvas of the page, shown exactly as well", async () => {
+    const context = await newContext({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1.25 });
+    await context.addInitScript(() => {
+        delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(address + "?seed=1234");
+    await settle(page);
+    const { smooth, blinkOffscreen } = await page.evaluate(() => ({
+        smooth: window.Module.zephaPage.state.place.smooth,
+        blinkOffscreen: window.Module.zephaPage.state.blinkOffscreen,
+    }));
+    assert.deepEqual([smooth, blinkOffscreen], [true, false], "a sharp fit, the blink layer an ordinary canvas");
+    await screenAgainstCanvasAndLayer(page, "1366x768 at 1.25, no offscreen canvas");
+    assert.deepEqual(problems, [], "no script errors on the page");
+    await context.close();
 });
 
 // Two blinks of the text cursor on the page, from the frame the page holds: where the frame
