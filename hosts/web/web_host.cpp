@@ -165,6 +165,7 @@ void WebHost::attach(pc98::Machine& machine) {
     pointer_reported_ = -1;
     presented_ = Shown{};
     presented_cell_ = -1;
+    blink_handed_ = false;
     restarting_ = false;
     polls_unclocked_ = 0;
     // Every start runs as the window's does: at the address's pace, not paused.
@@ -252,6 +253,7 @@ void WebHost::present(Clock::time_point now) {
                             view.pointer_y == presented_.pointer_y && cell == presented_cell_;
     presented_ = view;
     presented_cell_ = cell;
+    blink_handed_ = false;
     const int x = blink_only ? console.cursor_column() * kCellWidth : 0;
     const int y = blink_only ? console.cursor_row() * kCellHeight : 0;
     const int width = blink_only ? kCellWidth : pc98::kFrameWidth;
@@ -333,21 +335,22 @@ WebHost::Clock::time_point WebHost::sleep_deadline(Clock::time_point now, Clock:
     if (wait_.owes_frame(view)) {
         return wait_.sleep_until(view, now, other);
     }
-    if (!console.cursor_visible() || !cursor_in_plane(console)) {
-        return other;  // nothing blinks
+    if (blink_handed_ || !console.cursor_visible() || !cursor_in_plane(console)) {
+        return other;  // the page blinks the cursor already, or nothing blinks
     }
-    // The page shows all the machine drew: the cursor's cell in both phases goes to the page,
-    // which blinks it on the same schedule, and the program sleeps until input.
+    // The page shows all the machine drew, and the frame composed for the last present is this
+    // very view: the cursor's cell in both phases goes to the page, which blinks it on the same
+    // schedule until the next present, and the program sleeps until input.
     const pc98::CursorPhase phase = wait_.cursor_phase(now);
     const pc98::CursorPhase next =
         phase == pc98::CursorPhase::Shown ? pc98::CursorPhase::Hidden : pc98::CursorPhase::Shown;
     const int x = console.cursor_column() * kCellWidth;
     const int y = console.cursor_row() * kCellHeight;
     constexpr std::size_t kCellBytes = static_cast<std::size_t>(kCellWidth) * kCellHeight * 4;
+    to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data() + kCellBytes);
     pc98::compose_frame(*machine_, next, frame_);
     to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data());
-    pc98::compose_frame(*machine_, phase, frame_);
-    to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data() + kCellBytes);
+    blink_handed_ = true;
     zepha_page_blink(blink_rgba_.data(), x, y, kCellWidth, kCellHeight,
                      milliseconds_until(wait_.next_blink(now)),
                      std::chrono::duration<double, std::milli>(CursorBlink::kInterval).count());

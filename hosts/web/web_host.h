@@ -78,6 +78,8 @@ private:
     std::vector<std::uint32_t> frame_;
     std::vector<std::uint8_t> rgba_;
     std::vector<std::uint8_t> blink_rgba_;  // the cursor's cell in its next phase, then in this
+    // The page blinks the cursor since the last present, and `frame_` holds its next phase.
+    bool blink_handed_ = false;
     // The view last presented and the text cell its cursor was in.
     Shown presented_;
     int presented_cell_ = -1;
