@@ -1,5 +1,6 @@
 // What the browser tests of the page and the measuring script share: the system's Chromium, a
 // loopback server for the built site, and waiting until the program waits for input.
+import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -93,4 +94,18 @@ export async function typeForm(page, values) {
         await page.keyboard.press("Enter");
         await settle(page);
     }
+}
+
+// The built site served on the loopback address and a browser, for the tests of one file;
+// `program` is the file the site must hold.
+export async function openSite(site, program = "zepha.wasm") {
+    assert.ok(fs.existsSync(path.join(site, program)), `no built ${program} in ${site}`);
+    const server = await startServer(site);
+    const browser = await launchBrowser();
+    return { server, browser, address: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export async function closeSite({ server, browser }) {
+    await browser?.close();
+    server?.close();
 }

@@ -12,7 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { kRunMs, kSettleMs, launchBrowser, settle, startServer } from "./helpers.mjs";
+import { kRunMs, kSettleMs, closeSite, openSite, settle } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
@@ -60,16 +60,10 @@ let browser;
 let address;
 
 before(async () => {
-    assert.ok(fs.existsSync(path.join(site, "zepha.wasm")), `no built site in ${site}`);
-    server = await startServer(site);
-    address = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchBrowser();
+    ({ server, browser, address } = await openSite(site));
 });
 
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+after(() => closeSite({ server, browser }));
 
 // The native program's shots of a session, one PNG file's bytes a step.
 function nativeShots(session, folder) {

@@ -15,7 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { kSettleMs, launchBrowser, settle, startServer } from "./helpers.mjs";
+import { kSettleMs, closeSite, openSite, settle } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
@@ -88,17 +88,13 @@ let address;
 let scratch;
 
 before(async () => {
-    assert.ok(fs.existsSync(path.join(site, "zepha_lab.wasm")), `no built lab in ${site}`);
     assert.ok(fs.existsSync(native), `no native program at ${native} (set ZEPHA_NATIVE)`);
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lab-"));
-    server = await startServer(site);
-    address = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchBrowser();
+    ({ server, browser, address } = await openSite(site, "zepha_lab.wasm"));
 });
 
 after(async () => {
-    await browser?.close();
-    server?.close();
+    await closeSite({ server, browser });
     if (scratch) {
         fs.rmSync(scratch, { recursive: true, force: true });
     }

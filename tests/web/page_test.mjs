@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { kRunMs, kSettleMs, launchBrowser, settle, startServer, typeForm } from "./helpers.mjs";
+import { kRunMs, kSettleMs, closeSite, openSite, settle, typeForm } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
@@ -35,16 +35,10 @@ let browser;
 let address;
 
 before(async () => {
-    assert.ok(fs.existsSync(path.join(site, "zepha.wasm")), `no built site in ${site}`);
-    server = await startServer(site);
-    address = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchBrowser();
+    ({ server, browser, address } = await openSite(site));
 });
 
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+after(() => closeSite({ server, browser }));
 
 // The page and the program speak the browser's preferred language; these browsers prefer
 // English unless a test asks for another, and the tests of the program's Japanese ask for it
