@@ -1,32 +1,44 @@
 # Thin wrapper over CMake. `make run` and `make test` first install what a fresh Debian or
-# Ubuntu machine lacks (tools/install-deps.sh), then build into build/.
+# Ubuntu machine lacks for them (tools/install-deps.sh, one profile each: `make run` only what
+# the program and its window need, `make test` the whole suite's tools), then build into build/.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure run test clean format install deb
+.PHONY: all deps deps-test configure run test clean format install deb
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh build
+
+deps-test:
+	@tools/install-deps.sh test
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 # Every end of the program itself is status 1, so `make run` takes 1 (and 0, from --help or
 # --version) as a normal end; a usage error (2) or any other status still fails.
-run: deps all
+run: deps
+	@$(MAKE) --no-print-directory all
 	@status=0; $(BUILD)/zepha $(ARGS) || status=$$?; \
 	if [ $$status -gt 1 ]; then echo "zepha ended with status $$status" >&2; exit $$status; fi
 
-test: deps all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# A test that cannot run because a tool is missing fails, naming the tool; ZEPHA_ALLOW_SKIP=1
+# lets it skip instead, and tools/run-ctest.sh then lists what was skipped and why. The suite
+# asks for its tests outright (ZEPHA_TESTS=ON), so that a missing GoogleTest fails the
+# configure step instead of leaving the tests out.
+test: deps-test
+	@$(MAKE) --no-print-directory configure
+	@cmake -S . -B $(BUILD) -DZEPHA_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	@tools/run-ctest.sh $(BUILD) $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
 
-format: deps
+format: deps-test
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
@@ -41,11 +53,12 @@ SANITIZE_CXX ?= clang++-14
 SANITIZE_OPTIONS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
-test-sanitize: deps
+test-sanitize: deps-test
 	@test -f $(SANITIZE_BUILD)/CMakeCache.txt || cmake -S . -B $(SANITIZE_BUILD) \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DZEPHA_SANITIZE=ON $(CMAKE_FLAGS)
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) -DZEPHA_SANITIZE=ON \
+		-DZEPHA_TESTS=ON $(CMAKE_FLAGS)
 	$(SANITIZE_OPTIONS) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS)
+	@$(SANITIZE_OPTIONS) tools/run-ctest.sh $(SANITIZE_BUILD) $(JOBS)
 
 # libFuzzer targets (tests/fuzz/), built with Clang in their own folder. `make test` gives each
 # a few seconds on its committed corpus; `make fuzz` gives each FUZZ_SECONDS.
@@ -53,10 +66,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_CXX ?= clang++-14
 FUZZ_SECONDS ?= 60
 
-test-fuzz: deps
+test-fuzz: deps-test
 	@FUZZ_CXX=$(FUZZ_CXX) tools/run-fuzzers.sh $(FUZZ_BUILD) 3 $(JOBS)
 
-fuzz: deps
+fuzz: deps-test
 	@FUZZ_CXX=$(FUZZ_CXX) tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # The web page (hosts/web): Debian's emscripten builds the same platform and program into a
@@ -68,7 +81,8 @@ PORT ?= 8000
 
 WEB_CMAKE_FLAGS ?=
 
-web: deps
+web:
+	@tools/install-deps.sh web
 	@JOBS=$(JOBS) WEB_CMAKE_FLAGS="$(WEB_CMAKE_FLAGS)" tools/build-web.sh $(WEB_BUILD)
 
 serve: web
@@ -80,9 +94,12 @@ serve: web
 BENCH_BUILD ?= build-bench
 BENCH_REPETITIONS ?= 5
 
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DZEPHA_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zepha_bench
+# The program itself is built there too, for the measurements docs/performance.md runs on it.
+bench:
+	@tools/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+		-DZEPHA_BENCH=ON -DZEPHA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zepha_bench zepha
 	$(BENCH_BUILD)/bench/zepha_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
 		--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
 		--benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
@@ -97,12 +114,13 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DEB_BUILD ?= build-deb
 
-install: configure
+install: deps configure
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install $(BUILD)
 
-deb: deps
+deb:
+	@tools/install-deps.sh deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZEPHA_TESTS=OFF \
 		-DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz/) in BUILD_DIR with Clang and runs each for SECONDS on
 # its committed corpus, JOBS at a time. Fails when a target finds an input that breaks its
-# invariant; the input is kept in BUILD_DIR/fuzz/findings/. Skips, saying why, without Clang's
-# libFuzzer. Usage: tools/run-fuzzers.sh BUILD_DIR SECONDS [JOBS]
+# invariant; the input is kept in BUILD_DIR/fuzz/findings/. Fails, saying why, without Clang's
+# libFuzzer, unless ZEPHA_ALLOW_SKIP=1 lets it skip.
+# Usage: tools/run-fuzzers.sh BUILD_DIR SECONDS [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,9 +13,17 @@ jobs=${3:-2}
 compiler=${FUZZ_CXX:-clang++-14}
 targets=(console_stream script_parser line_input text_drawing primitives)
 
+# Missing tools end the run as a failure, or a skip when ZEPHA_ALLOW_SKIP=1 asks for one.
+cannot_fuzz() {
+    if [[ ${ZEPHA_ALLOW_SKIP:-0} == 1 ]]; then
+        echo "fuzz: SKIPPED: $*"
+        exit 0
+    fi
+    echo "fuzz: FAILED: $* (ZEPHA_ALLOW_SKIP=1 skips the fuzzers instead)"
+    exit 1
+}
 if ! command -v "$compiler" >/dev/null 2>&1; then
-    echo "fuzz: skipped: $compiler not found (install clang-14 and libclang-rt-14-dev)"
-    exit 0
+    cannot_fuzz "$compiler not found; tools/install-deps.sh test installs clang-14 and libclang-rt-14-dev"
 fi
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
@@ -22,9 +31,8 @@ echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long)
     >"$probe/probe.cpp"
 if ! "$compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
     >"$probe/log" 2>&1; then
-    echo "fuzz: skipped: $compiler cannot link libFuzzer (install libclang-rt-14-dev):"
     sed 's/^/  /' "$probe/log" | head -5
-    exit 0
+    cannot_fuzz "$compiler cannot link libFuzzer; tools/install-deps.sh test installs libclang-rt-14-dev"
 fi
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then

@@ -1,6 +1,5 @@
 // The machine controls in a real window: the zepha binary under a virtual X server, keys sent
-// with xdotool, the run watched through its record. Skipped, with the reason, where xvfb-run or
-// xdotool is not installed.
+// with xdotool, the run watched through its record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "needs_tools.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-bool installed(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,9 +83,7 @@ echo "last_row=$(tail -1 r.csv | cut -d, -f1)"
 )driver";
 
 TEST(WindowControls, PauseStepPaceAndScreenshot) {
-    if (!installed("xvfb-run") || !installed("xdotool")) {
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed; tools/install-deps.sh installs them";
-    }
+    ZEPHA_NEEDS_TOOLS("xvfb-run", "xdotool");
     const fs::path dir =
         fs::temp_directory_path() / ("zepha-window-controls-" + std::to_string(::getpid()));
     fs::remove_all(dir);

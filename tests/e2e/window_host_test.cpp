@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "needs_tools.h"
 #include "tone_bursts.h"
 #include "whole_outputs.h"
 #include "x_display.h"
@@ -79,12 +80,9 @@ std::optional<Geometry> parse_geometry(const std::string& shell) {
 class WindowHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ZEPHA_NEEDS_TOOLS("Xvfb", "xdotool");
         auto xvfb = find_in_path("Xvfb");
         xdotool_ = find_in_path("xdotool").value_or("");
-        if (!xvfb || xdotool_.empty()) {
-            GTEST_SKIP() << "Xvfb or xdotool is not installed, so no window can be tested here; "
-                            "tools/install-deps.sh installs both (CI runs this test)";
-        }
         ASSERT_TRUE(std::filesystem::exists(ZEPHA_BINARY))
             << "build the zepha target first: " << ZEPHA_BINARY;
 

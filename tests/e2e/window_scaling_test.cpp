@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "needs_tools.h"
 #include "x_display.h"
 
 namespace {
@@ -135,11 +136,11 @@ enum class WayIn { Option, F11 };
 class WindowScalingTest : public ::testing::Test {
 protected:
     void start_display(WindowManager manager) {
-        xdotool_ = test_support::find_in_path("xdotool").value_or("");
-        if (!test_support::find_in_path("Xvfb") || xdotool_.empty()) {
-            GTEST_SKIP() << "Xvfb or xdotool is not installed, so no window can be tested here; "
-                            "tools/install-deps.sh installs both";
+        ZEPHA_NEEDS_TOOLS("Xvfb", "xdotool");
+        if (manager == WindowManager::Openbox) {
+            ZEPHA_NEEDS_TOOLS("openbox");
         }
+        xdotool_ = test_support::find_in_path("xdotool").value_or("");
         ASSERT_TRUE(fs::exists(ZEPHA_BINARY)) << "build the zepha target first: " << ZEPHA_BINARY;
         directory_ =
             fs::temp_directory_path() / ("window_scaling_test_" + std::to_string(::getpid()));
@@ -149,10 +150,7 @@ protected:
             directory_, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight));
         ASSERT_EQ(server, "");
         if (manager == WindowManager::Openbox) {
-            const std::string why = x_.start_window_manager();
-            if (!why.empty()) {
-                GTEST_SKIP() << why << "; tools/install-deps.sh installs openbox";
-            }
+            ASSERT_EQ(x_.start_window_manager(), "");
         }
         // The pointer starts in the corner, where no window of 640 x 400 opened by the rule
         // reaches, so that a test's own move brings it into the window.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop files as their own tools judge them: the menu entry (desktop-file-validate), the
 # AppStream metadata as the build filled it in (appstreamcli, offline) and the manual page (man
-# with every one of groff's warnings on: "all" leaves some out, "w" does not). Exits 77, after
-# the others ran, when a tool is missing.
+# with every one of groff's warnings on: "all" leaves some out, "w" does not). Fails, after the
+# others ran, naming the tool, when one is missing (tests/support/needs_tools.sh).
 # Usage: validate.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1
@@ -64,7 +64,7 @@ if [[ $failed -ne 0 ]]; then
     exit 1
 fi
 if [[ ${#missing[@]} -ne 0 ]]; then
-    echo "skipped: ${missing[*]} not installed (tools/install-deps.sh installs them)"
-    exit 77
+    source "$source_dir/tests/support/needs_tools.sh"
+    cannot_run "${missing[*]}"
 fi
 echo "desktop entry, AppStream metadata and manual page are clean"

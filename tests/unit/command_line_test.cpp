@@ -167,9 +167,8 @@ Process run_zepha(const std::string& arguments, const std::string& input = "",
 class Binary : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(ZEPHA_BINARY)) {
-            GTEST_SKIP() << "the zepha binary is not built (" << ZEPHA_BINARY << ")";
-        }
+        ASSERT_TRUE(std::filesystem::exists(ZEPHA_BINARY))
+            << "the zepha binary is not built (" << ZEPHA_BINARY << ")";
     }
 };
 

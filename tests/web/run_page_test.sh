@@ -1,22 +1,17 @@
 #!/usr/bin/env bash
 # Builds the web page and runs the browser tests on it: the page, the lesson's controls, the
-# Japanese sessions' frames, then the lab's panel. Exits 77, which ctest reports as skipped, when
-# emscripten, Chromium or Node.js is missing: the rest of the suite does not need them.
+# Japanese sessions' frames, then the lab's panel, all held to the native program. Fails, naming
+# the tool, when emscripten, Node.js, npm or Chromium is missing (tests/support/needs_tools.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 site_build=${ZEPHA_WEB_BUILD:-$top/build-web}
+# shellcheck source=../support/needs_tools.sh
+source "$top/tests/support/needs_tools.sh"
 
-missing=()
-for tool in emcmake em++ node npm; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
+needs_tools emcmake em++ node npm
 if [[ -z ${CHROMIUM:-} ]] && ! command -v chromium >/dev/null 2>&1 &&
     ! command -v chromium-browser >/dev/null 2>&1; then
-    missing+=(chromium)
-fi
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "web page test skipped: ${missing[*]} not found (tools/install-deps.sh installs them)"
-    exit 77
+    cannot_run "chromium (or CHROMIUM set to a Chromium)"
 fi
 
 "$top/tools/build-web.sh" "$site_build"
@@ -37,8 +32,8 @@ node page_test.mjs "$site_build/site"
 # outputs: all need the native program.
 native=${ZEPHA_NATIVE:-$top/build/zepha}
 if [[ ! -x $native ]]; then
-    echo "lesson, Japanese session and lab panel tests skipped: no native program at $native (build it, or set ZEPHA_NATIVE)"
-    exit 0
+    echo "FAILED: the lesson, Japanese session and lab panel tests need the native program at $native (build it, or set ZEPHA_NATIVE)"
+    exit 1
 fi
 ZEPHA_NATIVE=$native node lesson_test.mjs "$site_build/site"
 # The page's Japanese frames against the native program's shots: no glyph left out of its font.
