@@ -162,7 +162,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 real = &p.vb;
                 break;
             case Name::Angle:
-                real = &p.angle_degrees;
+                real = &p.ai;
                 break;
             case Name::Push:
                 real = &p.ax;

@@ -19,7 +19,7 @@ void write_parameters(std::FILE* out, const EnsembleSpec& spec) {
     std::fprintf(out,
                  "# mt: %.17g\n# mb: %.17g\n# ut: %.17g\n# vb: %.17g\n# angle_degrees: %.17g\n"
                  "# ax: %.17g\n# collisions: %ld\n# runs: %ld\n# seed: %u\n# draws: %s\n",
-                 p.mt, p.mb, p.ut, p.vb, p.angle_degrees, p.ax, spec.collisions, spec.runs,
+                 p.mt, p.mb, p.ut, p.vb, p.ai, p.ax, spec.collisions, spec.runs,
                  static_cast<unsigned>(spec.seed),
                  spec.draws == DrawSource::ProgramSeeds ? "program" : "independent");
 }
@@ -90,7 +90,7 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
                      static_cast<unsigned>(spec.seed));
     }
     std::fprintf(out, "mt %g  mb %g  ut %g  vb %g  angle %g deg  push %g\n", p.mt, p.mb, p.ut, p.vb,
-                 p.angle_degrees, p.ax);
+                 p.ai, p.ax);
     const std::complex<double> drift = uniform.drift_velocity();
     std::fprintf(out,
                  "z = mt/(mb+mt) = %.6g: the mean velocity relaxes by 1 - z = %.6g per "

@@ -497,7 +497,7 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
         4321);
     ASSERT_EQ(joined.action, CommandAction::Run) << joined.error;
     EXPECT_EQ(joined.options.spec.seed, 4321);  // from the clock when not given
-    EXPECT_EQ(joined.options.spec.parameters.angle_degrees, -90);
+    EXPECT_EQ(joined.options.spec.parameters.ai, -90);
     EXPECT_EQ(joined.options.spec.parameters.ax, 1e-3);
     EXPECT_EQ(joined.options.spec.runs, 65536);
     EXPECT_EQ(joined.options.csv, "a.csv");

@@ -216,13 +216,13 @@ protected:
     }
 
     // The rows the model gives for these parameters from `seed`, with the machine's generator.
-    static std::vector<std::vector<double>> replay(CollisionState m, unsigned seed,
+    static std::vector<std::vector<double>> replay(const ModelParameters& parameters, unsigned seed,
                                                    double collisions) {
         pc98::NullHost null_host;
         pc98::Machine machine(null_host);
         machine.make_current();
         pc98::srand(seed);
-        model_setup(m);
+        CollisionState m = start_state(parameters);
         std::vector<std::vector<double>> rows;
         for (double i = 1.0; i <= collisions; i = i + 1.0) {
             collide(m);
@@ -263,9 +263,7 @@ TEST_F(RecordedProgram, MovementRunHasItsHeaderAndOneRowPerCollision) {
     EXPECT_EQ(record.header["collisions"], "300");
     EXPECT_EQ(record.columns, kRecordColumns);
 
-    CollisionState m;
-    m.mt = 0.1, m.mb = 100, m.ut = 10, m.vb = 2, m.ai = 30, m.ax = 0.05;
-    expect_same_rows(record.rows, replay(m, 4242, 300));
+    expect_same_rows(record.rows, replay({0.1, 100, 10, 2, 30, 0.05}, 4242, 300));
 }
 
 TEST_F(RecordedProgram, SplitModeRecordsItsFixedRunLength) {
@@ -273,9 +271,7 @@ TEST_F(RecordedProgram, SplitModeRecordsItsFixedRunLength) {
     ReadRecord record = read_record(read_file(dir / "run.csv"));
     EXPECT_EQ(record.header["mode"], "2 (X/Y split)");
     EXPECT_EQ(record.header["collisions"], "550");
-    CollisionState m;
-    m.mt = 1, m.mb = 20, m.ut = 3;
-    expect_same_rows(record.rows, replay(m, 4242, 550));
+    expect_same_rows(record.rows, replay({.mt = 1, .mb = 20, .ut = 3}, 4242, 550));
 }
 
 // A host that types the form, confirms, and then ends the program after a number of collisions,
@@ -310,9 +306,7 @@ TEST_F(RecordedProgram, EndedMidRunLeavesEveryRowSoFar) {
     ReadRecord record = read_record(text);
     EXPECT_TRUE(record.ends_with_line_end);
     EXPECT_EQ(record.header["collisions"], "1000");
-    CollisionState m;
-    m.mt = 0.1, m.mb = 100, m.ut = 10;
-    expect_same_rows(record.rows, replay(m, 4242, 40));
+    expect_same_rows(record.rows, replay({.mt = 0.1, .mb = 100, .ut = 10}, 4242, 40));
 }
 
 TEST_F(RecordedProgram, NoRunNoRowsAndAnUnwritableFileIsRefused) {
