@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/options.h"
 #include "common/whole_number.h"
 
 namespace zepha::ensemble {
@@ -31,33 +32,28 @@ enum class Name {
     Help
 };
 
-struct NameInfo {
-    std::string_view name;
-    Name option;
-    bool required;
-};
-
-constexpr NameInfo kNames[] = {
-    {"--mt", Name::Mt, true},
-    {"--mb", Name::Mb, true},
-    {"--ut", Name::Ut, true},
-    {"--vb", Name::Vb, true},
-    {"--angle", Name::Angle, true},
-    {"--push", Name::Push, true},
-    {"--collisions", Name::Collisions, true},
-    {"--runs", Name::Runs, true},
-    {"--seed", Name::Seed, false},
-    {"--draws", Name::Draws, false},
-    {"--threads", Name::Threads, false},
-    {"--csv", Name::Csv, false},
-    {"--plot", Name::Plot, false},
+// The options the command requires come first, so that a refusal names the first one missing.
+constexpr hosts::OptionRule<Name> kOptions[] = {
+    {"--mt", Name::Mt, true, true},
+    {"--mb", Name::Mb, true, true},
+    {"--ut", Name::Ut, true, true},
+    {"--vb", Name::Vb, true, true},
+    {"--angle", Name::Angle, true, true},
+    {"--push", Name::Push, true, true},
+    {"--collisions", Name::Collisions, true, true},
+    {"--runs", Name::Runs, true, true},
+    {"--seed", Name::Seed, true},
+    {"--draws", Name::Draws, true},
+    {"--threads", Name::Threads, true},
+    {"--csv", Name::Csv, true},
+    {"--plot", Name::Plot, true},
     {"--help", Name::Help, false},
 };
 
-ParsedCommand failure(std::string reason) {
+ParsedCommand failure(std::string_view reason) {
     ParsedCommand result;
     result.action = CommandAction::Fail;
-    result.error = "zepha ensemble: " + std::move(reason) + " (try 'zepha ensemble --help')";
+    result.error = hosts::refusal_line("zepha ensemble", reason);
     return result;
 }
 
@@ -105,50 +101,13 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     ParsedCommand result;
     CommandOptions& options = result.options;
     options.spec.seed = clock_seed;
-    bool seen[std::size(kNames)] = {};
     bool help = false;
 
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        if (!argument.starts_with("--")) {
-            return failure("unexpected argument '" + std::string(argument) + "'");
-        }
-        std::string_view name = argument;
-        std::optional<std::string_view> value;
-        if (std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        const NameInfo* info = nullptr;
-        for (const NameInfo& candidate : kNames) {
-            if (candidate.name == name) {
-                info = &candidate;
-            }
-        }
-        if (info == nullptr) {
-            return failure("unknown option '" + std::string(name) + "'");
-        }
-        seen[info - kNames] = true;
-        if (info->option == Name::Help) {
-            if (value) {
-                return failure("option '--help' takes no value");
-            }
-            help = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= arguments.size()) {
-                return failure("option '" + std::string(name) + "' needs a value");
-            }
-            value = arguments[++i];
-        }
-        auto bad_value = [&](std::string_view expected) {
-            return failure("bad value '" + std::string(*value) + "' for " + std::string(name) +
-                           " (" + std::string(expected) + ")");
-        };
+    auto take = [&](Name option,
+                    std::optional<std::string_view> value) -> std::optional<std::string> {
         ModelParameters& p = options.spec.parameters;
         double* real = nullptr;
-        switch (info->option) {
+        switch (option) {
             case Name::Mt:
                 real = &p.mt;
                 break;
@@ -170,23 +129,23 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
             case Name::Collisions: {
                 auto number = whole(*value, 1, kMostCollisions);
                 if (!number) {
-                    return bad_value("a whole number from 1 to 10000000");
+                    return hosts::whole_number_between(1, kMostCollisions);
                 }
                 options.spec.collisions = *number;
                 break;
             }
             case Name::Runs: {
-                auto number = whole(*value, 2, kMostRuns);
+                auto number = whole(*value, kFewestRuns, kMostRuns);
                 if (!number) {
-                    return bad_value("a whole number from 2 to 1000000000");
+                    return hosts::whole_number_between(kFewestRuns, kMostRuns);
                 }
                 options.spec.runs = *number;
                 break;
             }
             case Name::Seed: {
-                auto number = whole(*value, 0, 65535);
+                auto number = whole(*value, 0, hosts::kMostSeed);
                 if (!number) {
-                    return bad_value("a whole number from 0 to 65535");
+                    return hosts::whole_number_between(0, hosts::kMostSeed);
                 }
                 options.spec.seed = static_cast<std::uint16_t>(*number);
                 break;
@@ -197,13 +156,13 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 } else if (*value == "independent") {
                     options.spec.draws = DrawSource::Independent;
                 } else {
-                    return bad_value("'program' or 'independent'");
+                    return "'program' or 'independent'";
                 }
                 break;
             case Name::Threads: {
                 auto number = whole(*value, 1, kMostThreads);
                 if (!number) {
-                    return bad_value("a whole number from 1 to 1024");
+                    return hosts::whole_number_between(1, kMostThreads);
                 }
                 options.threads = static_cast<unsigned>(*number);
                 break;
@@ -211,34 +170,39 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
             case Name::Csv:
             case Name::Plot:
                 if (value->empty()) {
-                    return bad_value("a file name");
+                    return "a file name";
                 }
-                (info->option == Name::Csv ? options.csv : options.plot) = std::string(*value);
+                (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
                 break;
             case Name::Help:
+                help = true;
                 break;
         }
         if (real != nullptr) {
             auto number = parse_real(*value);
             if (!number) {
-                return bad_value("a finite real number");
+                return "a finite real number";
             }
             *real = *number;
         }
+        return std::nullopt;
+    };
+    const hosts::OptionsRead read = hosts::read_options<Name>(arguments, kOptions, take);
+    if (read.refusal) {
+        return failure(*read.refusal);
     }
     if (help) {
         result.action = CommandAction::ShowHelp;
         return result;
     }
-    for (std::size_t index = 0; index < std::size(kNames); ++index) {
-        if (kNames[index].required && !seen[index]) {
-            return failure("missing " + std::string(kNames[index].name));
-        }
+    if (const std::optional<std::string> missing =
+            hosts::first_missing<Name>(kOptions, read.given)) {
+        return failure(*missing);
     }
     if (options.spec.draws == DrawSource::ProgramSeeds && options.spec.runs > kMostProgramRuns) {
-        return failure(
-            "more than 65536 runs would repeat the program's runs (it has 65536 "
-            "seeds); --draws independent takes more");
+        const std::string seeds = std::to_string(kMostProgramRuns);
+        return failure("more than " + seeds + " runs would repeat the program's runs (it has " +
+                       seeds + " seeds); --draws independent takes more");
     }
     const ModelParameters& p = options.spec.parameters;
     if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {

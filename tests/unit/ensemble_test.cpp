@@ -444,6 +444,32 @@ TEST(Theory, TheGeneratorsDrawsAreExactlyAveraged) {
     EXPECT_NEAR(theory.at(1).vxvy, vxvy / 32768, 1e-11);
 }
 
+// The two command lines read their options alike: the same fault is refused in the same words,
+// whole, with each command's own name and pointer to its help.
+TEST(EnsembleCommand, RefusesAsTheProgramsCommandLineDoes) {
+    struct Fault {
+        std::vector<std::string_view> arguments;
+        std::string reason;
+    };
+    const Fault faults[] = {
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"-h"}, "unexpected argument '-h'"},
+        {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--seed"}, "option '--seed' needs a value"},
+        {{"--seed", "65536"}, "bad value '65536' for --seed (a whole number from 0 to 65535)"},
+        {{"--seed="}, "bad value '' for --seed (a whole number from 0 to 65535)"},
+        {{"--seed", "--help"}, "bad value '--help' for --seed (a whole number from 0 to 65535)"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.reason);
+        EXPECT_EQ(hosts::parse_command_line(fault.arguments).error,
+                  "zepha: " + fault.reason + " (try 'zepha --help')");
+        EXPECT_EQ(parse_ensemble_command(fault.arguments, 0).error,
+                  "zepha ensemble: " + fault.reason + " (try 'zepha ensemble --help')");
+    }
+}
+
 TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     const std::vector<std::string_view> good = {
         "--mt",    "1", "--mb",   "10", "--ut",         "2",   "--vb",   "0",
