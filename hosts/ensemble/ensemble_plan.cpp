@@ -1,9 +1,13 @@
 // The limits of an ensemble, apart from the subcommand's course so that the web page's worker
 // refuses exactly what the command line refuses, in the same words.
+#include "ensemble/ensemble_plan.h"
+
 #include <algorithm>
+#include <complex>
 #include <cstdio>
 
-#include "ensemble/ensemble_command.h"
+#include "ensemble/ensemble_report.h"
+#include "ensemble/theory.h"
 
 namespace zepha::ensemble {
 
