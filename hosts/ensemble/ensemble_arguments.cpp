@@ -10,6 +10,7 @@
 
 #include "common/options.h"
 #include "common/whole_number.h"
+#include "ensemble/ensemble_plan.h"
 
 namespace zepha::ensemble {
 
@@ -212,25 +213,41 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
 }
 
 std::string ensemble_usage_text() {
+    const std::string seeds = std::to_string(kMostProgramRuns);
+    // The collisions one thread fits, to the nearest ten thousand below.
+    const std::string in_memory = std::to_string(most_collisions_in_memory() / 10000 * 10000);
     return "usage: zepha ensemble --mt M --mb M --ut U --vb V --angle DEG --push AX\n"
            "                      --collisions N --runs K [--seed S] [--draws "
            "program|independent]\n"
            "                      [--threads T] [--csv FILE] [--plot FILE.png]\n"
            "\n"
            "Runs the program's collision model K times, run k exactly as the program runs with\n"
-           "--seed (S + k) mod 65536, and sets the averages after each collision beside the\n"
+           "--seed (S + k) mod " +
+           seeds +
+           ", and sets the averages after each collision beside the\n"
            "model's exact expectations (docs/theory.md).\n"
            "\n"
            "  --mt, --mb      masses of a trace molecule and of the large molecule\n"
            "  --ut            speed of the trace molecules\n"
            "  --vb, --angle   initial speed and direction (degrees from the X axis)\n"
            "  --push AX       velocity added along X at every collision\n"
-           "  --collisions N  collisions per run (1 to 10000000; the ensemble must also fit in\n"
-           "                  1 GB, which one thread does up to about 1890000, more threads\n"
+           "  --collisions N  collisions per run (1 to " +
+           std::to_string(kMostCollisions) +
+           "; the ensemble must also fit in\n"
+           "                  " +
+           std::to_string(kMemoryLimitBytes >> 30) + " GB, which one thread does up to about " +
+           in_memory +
+           ", more threads\n"
            "                  less: a refusal says how much an ensemble needs)\n"
-           "  --runs K        runs (2 to 65536, one per seed of the program; with --draws\n"
-           "                  independent up to 1000000000)\n"
-           "  --seed S        seed of the first run (0-65535; default: the clock, as the program)\n"
+           "  --runs K        runs (" +
+           std::to_string(kFewestRuns) + " to " + seeds +
+           ", one per seed of the program; with --draws\n"
+           "                  independent up to " +
+           std::to_string(kMostRuns) +
+           ")\n"
+           "  --seed S        seed of the first run (0-" +
+           std::to_string(hosts::kMostSeed) +
+           "; default: the clock, as the program)\n"
            "  --draws D       'program' (default): the program's runs, seeds S, S + 1, ...;\n"
            "                  'independent': the same draws made independently, the theory's\n"
            "                  assumption (runs for consecutive seeds are not quite independent)\n"

@@ -42,4 +42,8 @@ struct PlanCheck {
 // `threads` are the threads asked for, `cores` the cores there are (both at least 1).
 PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores);
 
+// The most collisions per run that an ensemble on one thread fits into the memory limit, for
+// the usage text: more threads fit fewer.
+long most_collisions_in_memory();
+
 }  // namespace zepha::ensemble

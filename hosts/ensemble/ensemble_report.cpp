@@ -81,8 +81,9 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
                  ZEPHA_VERSION, spec.runs, spec.collisions, plan.threads,
                  duration_text(elapsed_seconds).c_str());
     if (spec.draws == DrawSource::ProgramSeeds) {
-        std::fprintf(out, "seed %u: run k is the program's run with --seed (%u + k) mod 65536\n",
-                     static_cast<unsigned>(spec.seed), static_cast<unsigned>(spec.seed));
+        std::fprintf(out, "seed %u: run k is the program's run with --seed (%u + k) mod %ld\n",
+                     static_cast<unsigned>(spec.seed), static_cast<unsigned>(spec.seed),
+                     kMostProgramRuns);
     } else {
         std::fprintf(out,
                      "seed %u: independent draws of the program's values k/32767.1, not "
