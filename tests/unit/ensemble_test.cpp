@@ -531,6 +531,18 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
               CommandAction::ShowHelp);
 }
 
+// The longest runs one thread holds, as the usage text gives them, are the plan's own edge.
+TEST(EnsembleCommand, MostCollisionsInMemoryIsWhereThePlanStopsFitting) {
+    const long most = most_collisions_in_memory();
+    EnsembleSpec spec;
+    spec.runs = kFewestRuns;
+    for (const auto& [collisions, fits] : {std::pair{most, true}, std::pair{most + 1, false}}) {
+        SCOPED_TRACE(collisions);
+        spec.collisions = collisions;
+        EXPECT_EQ(plan_ensemble(spec, 1, 1).plan.has_value(), fits);
+    }
+}
+
 TEST(EnsembleCommand, RefusesWhatWouldNotFitOrTakeHours) {
     EnsembleSpec spec;
     spec.parameters = {1, 10, 2, 0, 0, 0};
