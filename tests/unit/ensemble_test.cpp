@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,12 +32,6 @@ namespace zepha::ensemble {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t bits_of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,7 +116,8 @@ TEST_F(ProgramEquivalence, RunKIsTheProgramsRunWithSeedSPlusK) {
         ASSERT_EQ(recorded.size(), ours.size());
         for (std::size_t row = 0; row < ours.size(); ++row) {
             for (std::size_t column = 0; column < ours[row].size(); ++column) {
-                ASSERT_EQ(bits_of(recorded[row][column]), bits_of(ours[row][column]))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(recorded[row][column]),
+                          std::bit_cast<std::uint64_t>(ours[row][column]))
                     << "collision " << row + 1 << ", column " << column << ": program "
                     << recorded[row][column] << ", ensemble " << ours[row][column];
             }
@@ -145,10 +140,11 @@ TEST(Ensemble, TheResultDoesNotDependOnTheThreads) {
         ASSERT_EQ(many.rows.size(), one.rows.size());
         for (std::size_t row = 0; row < one.rows.size(); ++row) {
             for (std::size_t q = 0; q < kQuantities; ++q) {
-                ASSERT_EQ(bits_of(many.rows[row][q].mean), bits_of(one.rows[row][q].mean))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(one.rows[row][q].mean))
                     << "collision " << row + 1 << ", quantity " << q;
-                ASSERT_EQ(bits_of(many.rows[row][q].standard_error),
-                          bits_of(one.rows[row][q].standard_error))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(one.rows[row][q].standard_error))
                     << "collision " << row + 1 << ", quantity " << q;
             }
         }
@@ -164,10 +160,11 @@ TEST(Ensemble, SteppedBlocksGiveTheThreadsResultAndPartialEnsembles) {
         ASSERT_EQ(a.rows.size(), b.rows.size());
         for (std::size_t row = 0; row < a.rows.size(); ++row) {
             for (std::size_t q = 0; q < kQuantities; ++q) {
-                ASSERT_EQ(bits_of(a.rows[row][q].mean), bits_of(b.rows[row][q].mean))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(b.rows[row][q].mean))
                     << "collision " << row + 1 << ", quantity " << q;
-                ASSERT_EQ(bits_of(a.rows[row][q].standard_error),
-                          bits_of(b.rows[row][q].standard_error))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(b.rows[row][q].standard_error))
                     << "collision " << row + 1 << ", quantity " << q;
             }
         }
@@ -665,11 +662,16 @@ TEST(EnsembleCommand, CsvHasEveryCollisionAtFullPrecision) {
         const auto& row = rows[static_cast<std::size_t>(n - 1)];
         ASSERT_EQ(row.size(), 14u);
         EXPECT_EQ(row[0], n);
-        EXPECT_EQ(bits_of(row[1]), bits_of(result.at(n, Quantity::R2).mean));
-        EXPECT_EQ(bits_of(row[2]), bits_of(result.at(n, Quantity::R2).standard_error));
-        EXPECT_EQ(bits_of(row[3]), bits_of(uniform.at(n).r2));
-        EXPECT_EQ(bits_of(row[4]), bits_of(generator.at(n).r2));
-        EXPECT_EQ(bits_of(row[5]), bits_of(result.at(n, Quantity::Vx).mean));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[1]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).mean));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[2]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).standard_error));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[3]),
+                  std::bit_cast<std::uint64_t>(uniform.at(n).r2));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[4]),
+                  std::bit_cast<std::uint64_t>(generator.at(n).r2));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[5]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::Vx).mean));
     }
 }
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -31,12 +31,6 @@ namespace zepha::hosts {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t bits_of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A record read back: the header's "key: value" lines, the column line, and the rows as
 // strtod gives them.
@@ -142,7 +136,8 @@ TEST(RunRecord, EveryRealReadsBackBitForBit) {
     for (std::size_t row = 0; row < written.size(); ++row) {
         ASSERT_EQ(back.rows[row].size(), written[row].size()) << "row " << row + 1;
         for (std::size_t column = 0; column < written[row].size(); ++column) {
-            EXPECT_EQ(bits_of(back.rows[row][column]), bits_of(written[row][column]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(back.rows[row][column]),
+                      std::bit_cast<std::uint64_t>(written[row][column]))
                 << "row " << row + 1 << ", column " << column << ": wrote " << written[row][column]
                 << ", read " << back.rows[row][column];
         }
@@ -157,7 +152,9 @@ TEST(RunRecord, EveryRealReadsBackBitForBit) {
     };
     for (const auto& [key, value] : parameters) {
         ASSERT_TRUE(back.header.contains(key)) << key;
-        EXPECT_EQ(bits_of(std::strtod(back.header[key].c_str(), nullptr)), bits_of(value)) << key;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(back.header[key].c_str(), nullptr)),
+                  std::bit_cast<std::uint64_t>(value))
+            << key;
     }
     EXPECT_EQ(back.header["seed"], "1234");
     EXPECT_EQ(back.header["collisions"], "10");
@@ -237,7 +234,8 @@ protected:
         for (std::size_t row = 0; row < actual.size(); ++row) {
             ASSERT_EQ(actual[row].size(), expected[row].size()) << "row " << row + 1;
             for (std::size_t column = 0; column < actual[row].size(); ++column) {
-                ASSERT_EQ(bits_of(actual[row][column]), bits_of(expected[row][column]))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(actual[row][column]),
+                          std::bit_cast<std::uint64_t>(expected[row][column]))
                     << "row " << row + 1 << ", column " << column;
             }
         }
