@@ -20,15 +20,7 @@ namespace {
 constexpr unsigned kSeed = 1;
 
 zepha::CollisionState prepared_state() {
-    zepha::CollisionState m;
-    m.mt = 1;
-    m.mb = 1;
-    m.ut = 0.05;
-    m.vb = 0;
-    m.ai = 0;
-    m.ax = 0;
-    zepha::model_setup(m);
-    return m;
+    return zepha::start_state({.mt = 1, .mb = 1, .ut = 0.05, .vb = 0, .ai = 0, .ax = 0});
 }
 
 // The machine's generator and the model's step, written out as one loop body.

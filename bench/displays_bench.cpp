@@ -34,11 +34,7 @@ private:
 
 // A state inside the track frame, as most collisions of the whole-run benchmark are.
 zepha::CollisionState state_in_frame() {
-    zepha::CollisionState m;
-    m.mt = 1;
-    m.mb = 1;
-    m.ut = 0.05;
-    zepha::model_setup(m);
+    zepha::CollisionState m = zepha::start_state({.mt = 1, .mb = 1, .ut = 0.05});
     m.tempx = 10.5;
     m.tempy = -20.25;
     m.x = 11.0;

@@ -17,4 +17,11 @@ void model_setup(CollisionState& m) {
     m.vy = pc98::sin(m.ai) * m.vb;
 }
 
+CollisionState start_state(const ModelParameters& parameters) {
+    CollisionState m;
+    static_cast<ModelParameters&>(m) = parameters;
+    model_setup(m);
+    return m;
+}
+
 }  // namespace zepha

@@ -26,13 +26,12 @@ void fold(std::uint64_t& hash, double value) {
 
 }  // namespace
 
-std::uint64_t run_fingerprint(const CollisionState& entered, unsigned seed, long collisions) {
+std::uint64_t run_fingerprint(const ModelParameters& entered, unsigned seed, long collisions) {
     pc98::NullHost host;
     pc98::Machine machine(host);
     machine.make_current();
     pc98::srand(seed);
-    CollisionState m = entered;
-    model_setup(m);
+    CollisionState m = start_state(entered);
     std::uint64_t hash = kFnvOffset;
     for (long i = 1; i <= collisions; ++i) {
         collide(m);

@@ -144,7 +144,7 @@ void program_main() {
     // Values the user never enters start at 0.
     CollisionState m;
     int ch = 0;
-    double no = 550.0;
+    double no = kSplitCollisions;
     int v_page = 0;
 
     long t = time(nullptr);
@@ -187,7 +187,7 @@ void program_main() {
         flame1();
     } else {
         flame2();
-        no = 550.0;
+        no = kSplitCollisions;
     }
     if (run_observer != nullptr) {
         run_observer->on_run_start(m, ch, no);

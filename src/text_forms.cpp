@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "program.h"
+#include "zepha/display_mode.h"
 
 namespace zepha {
 
@@ -43,7 +44,7 @@ void dat_in(double* mt, double* mb, double* ut, double* vb, double* ai, double* 
     ask(11, text.prompt_angle, Field::Real, ai);
     ask(12, text.prompt_push, Field::Real, ax);
     ask(13, text.prompt_mode, Field::Integer, ch);
-    if (*ch == 1) {
+    if (display_mode(*ch) == DisplayMode::Movement) {
         ask(14, text.prompt_collisions, Field::Real, no);
     }
 }
@@ -73,7 +74,7 @@ void result(double mt, double mb, double ut, double vb, double ai, double ax, in
     locate(kFormColumn, 12);
     printf(text.echo_push, ax);
     locate(kFormColumn, 13);
-    if (ch == 1) {
+    if (display_mode(ch) == DisplayMode::Movement) {
         printf("%s", text.echo_mode_movement);
     } else {
         printf("%s", text.echo_mode_split);

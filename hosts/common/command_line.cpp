@@ -1,10 +1,10 @@
-// Parses the command line by hand: a dozen options do not need a library, and the messages stay
-// ours, one line each.
+// The program's options as a table read by common/options.h, which words every refusal.
 #include "common/command_line.h"
 
 #include <limits>
 #include <vector>
 
+#include "common/options.h"
 #include "common/whole_number.h"
 #include "zepha/languages.h"
 
@@ -28,13 +28,7 @@ enum class OptionName {
     Version
 };
 
-struct OptionInfo {
-    std::string_view name;
-    OptionName option;
-    bool takes_value;
-};
-
-constexpr OptionInfo kOptions[] = {
+constexpr OptionRule<OptionName> kOptions[] = {
     {"--seed", OptionName::Seed, true},
     {"--speed", OptionName::Speed, true},
     {"--scale", OptionName::Scale, true},
@@ -50,14 +44,7 @@ constexpr OptionInfo kOptions[] = {
     {"--lang", OptionName::Language, true},
 };
 
-const OptionInfo* find_option(std::string_view name) {
-    for (const OptionInfo& info : kOptions) {
-        if (info.name == name) {
-            return &info;
-        }
-    }
-    return nullptr;
-}
+constexpr long long kMostScale = 64;
 
 // "ja, en": the codes --lang takes, the default first.
 std::string language_list() {
@@ -68,10 +55,10 @@ std::string language_list() {
     return list;
 }
 
-CommandLine failure(std::string reason) {
+CommandLine failure(std::string_view reason) {
     CommandLine result;
     result.action = CommandLineAction::Fail;
-    result.error = "zepha: " + std::move(reason) + " (try 'zepha --help')";
+    result.error = refusal_line("zepha", reason);
     return result;
 }
 
@@ -83,43 +70,13 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     bool help = false;
     bool version = false;
 
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        std::string_view name = argument;
-        std::optional<std::string_view> value;
-        if (argument.starts_with("--")) {
-            std::size_t equals = argument.find('=');
-            if (equals != std::string_view::npos) {
-                name = argument.substr(0, equals);
-                value = argument.substr(equals + 1);
-            }
-        } else {
-            return failure("unexpected argument '" + std::string(argument) + "'");
-        }
-
-        const OptionInfo* info = find_option(name);
-        if (info == nullptr) {
-            return failure("unknown option '" + std::string(name) + "'");
-        }
-        if (!info->takes_value && value) {
-            return failure("option '" + std::string(name) + "' takes no value");
-        }
-        if (info->takes_value && !value) {
-            if (i + 1 >= arguments.size()) {
-                return failure("option '" + std::string(name) + "' needs a value");
-            }
-            value = arguments[++i];
-        }
-
-        auto bad_value = [&](std::string_view expected) {
-            return failure("bad value '" + std::string(*value) + "' for " + std::string(name) +
-                           " (" + std::string(expected) + ")");
-        };
-        switch (info->option) {
+    auto take = [&](OptionName option,
+                    std::optional<std::string_view> value) -> std::optional<std::string> {
+        switch (option) {
             case OptionName::Seed: {
-                auto number = parse_whole_number(*value, 0, 65535);
+                auto number = parse_whole_number(*value, 0, kMostSeed);
                 if (!number) {
-                    return bad_value("a whole number from 0 to 65535");
+                    return whole_number_between(0, kMostSeed);
                 }
                 options.seed = static_cast<std::uint16_t>(*number);
                 break;
@@ -127,15 +84,15 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             case OptionName::Speed: {
                 auto number = parse_whole_number(*value, 0, std::numeric_limits<int>::max());
                 if (!number) {
-                    return bad_value("a whole number, 0 or more");
+                    return "a whole number, 0 or more";
                 }
                 options.speed = static_cast<int>(*number);
                 break;
             }
             case OptionName::Scale: {
-                auto number = parse_whole_number(*value, 1, 64);
+                auto number = parse_whole_number(*value, 1, kMostScale);
                 if (!number) {
-                    return bad_value("a whole number from 1 to 64");
+                    return whole_number_between(1, kMostScale);
                 }
                 options.scale = static_cast<int>(*number);
                 break;
@@ -144,15 +101,15 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             case OptionName::Trace:
             case OptionName::Record:
                 if (value->empty()) {
-                    return bad_value("a file name");
+                    return "a file name";
                 }
-                (info->option == OptionName::Script  ? options.script
-                 : info->option == OptionName::Trace ? options.trace
-                                                     : options.record) = std::string(*value);
+                (option == OptionName::Script  ? options.script
+                 : option == OptionName::Trace ? options.trace
+                                               : options.record) = std::string(*value);
                 break;
             case OptionName::Language:
                 if (!has_language(*value)) {
-                    return bad_value("one of " + language_list());
+                    return "one of " + language_list();
                 }
                 options.language = std::string(*value);
                 break;
@@ -175,6 +132,11 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 version = true;
                 break;
         }
+        return std::nullopt;
+    };
+    if (const OptionsRead read = read_options<OptionName>(arguments, kOptions, take);
+        read.refusal) {
+        return failure(*read.refusal);
     }
 
     // Asking for help or the version never fails over the other options: they are answered
@@ -209,7 +171,9 @@ std::string usage_text() {
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
            "\n"
-           "  --seed N       seed the random generator with N (0-65535) instead of the clock\n"
+           "  --seed N       seed the random generator with N (0-" +
+           std::to_string(kMostSeed) +
+           ") instead of the clock\n"
            "  --speed N      collisions per second during a run (default 60, 0 = no limit)\n"
            "  --scale N      window scale, a whole number (default: the largest that fits)\n"
            "  --fullscreen   start in full screen (F11 or Alt+Enter toggles)\n"

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/frame.h"
+
 namespace zepha::hosts {
 
 namespace {
@@ -162,8 +164,8 @@ bool run_read(ReadJob& job) {
     int count = 0;
     if (png_get_PLTE(png, info, &colours, &count) != 0) {
         for (int i = 0; i < count; ++i) {
-            image.palette.push_back((std::uint32_t{colours[i].red} << 16) |
-                                    (std::uint32_t{colours[i].green} << 8) | colours[i].blue);
+            image.palette.push_back(
+                pc98::frame_pixel({colours[i].red, colours[i].green, colours[i].blue}));
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -204,9 +206,10 @@ std::string write_rgb_png(const std::string& path, std::span<const std::uint32_t
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<std::uint8_t> pixels(count * 3);
     for (std::size_t i = 0; i < count; ++i) {
-        pixels[3 * i] = static_cast<std::uint8_t>(rgb[i] >> 16);
-        pixels[3 * i + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
-        pixels[3 * i + 2] = static_cast<std::uint8_t>(rgb[i]);
+        const pc98::PixelBytes bytes = pc98::pixel_bytes(rgb[i]);
+        pixels[3 * i] = bytes.red;
+        pixels[3 * i + 1] = bytes.green;
+        pixels[3 * i + 2] = bytes.blue;
     }
     return write_png(path, pixels, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0);
 }

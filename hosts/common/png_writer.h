@@ -13,7 +13,7 @@
 namespace zepha::hosts {
 
 // An indexed image as read back: one byte per pixel (the palette index), rows top to bottom,
-// and the palette as 0x00RRGGBB.
+// and the palette as frame pixels (0x00RRGGBB, platform/frame.h).
 struct IndexedImage {
     int width = 0;
     int height = 0;
@@ -30,7 +30,7 @@ struct IndexedImage {
 [[nodiscard]] std::string write_page_png(const std::string& path,
                                          const pc98::GraphicsDevice& device, int page);
 
-// `rgb` holds width x height pixels as 0x00RRGGBB, rows top to bottom.
+// `rgb` holds width x height frame pixels (0x00RRGGBB), rows top to bottom.
 [[nodiscard]] std::string write_rgb_png(const std::string& path, std::span<const std::uint32_t> rgb,
                                         int width, int height);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/machine.h"
+#include "zepha/display_mode.h"
 
 namespace zepha::hosts {
 
@@ -26,7 +27,8 @@ void RunRecord::on_run_start(const CollisionState& m, int ch, double no) {
                  "# mt: %.17g\n# mb: %.17g\n# ut: %.17g\n# vb: %.17g\n# angle_degrees: %.17g\n"
                  "# ax: %.17g\n",
                  m.mt, m.mb, m.ut, m.vb, m.ai, m.ax);
-    std::fprintf(file_, "# mode: %d (%s)\n", ch, ch == 1 ? "real-time movement" : "X/Y split");
+    std::fprintf(file_, "# mode: %d (%s)\n", ch,
+                 display_mode(ch) == DisplayMode::Movement ? "real-time movement" : "X/Y split");
     std::fprintf(file_, "# collisions: %.17g\n%s\n", collisions_of(no), kRecordColumns);
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "common/options.h"
 #include "common/whole_number.h"
+#include "ensemble/ensemble_plan.h"
 
 namespace zepha::ensemble {
 
@@ -31,33 +33,28 @@ enum class Name {
     Help
 };
 
-struct NameInfo {
-    std::string_view name;
-    Name option;
-    bool required;
-};
-
-constexpr NameInfo kNames[] = {
-    {"--mt", Name::Mt, true},
-    {"--mb", Name::Mb, true},
-    {"--ut", Name::Ut, true},
-    {"--vb", Name::Vb, true},
-    {"--angle", Name::Angle, true},
-    {"--push", Name::Push, true},
-    {"--collisions", Name::Collisions, true},
-    {"--runs", Name::Runs, true},
-    {"--seed", Name::Seed, false},
-    {"--draws", Name::Draws, false},
-    {"--threads", Name::Threads, false},
-    {"--csv", Name::Csv, false},
-    {"--plot", Name::Plot, false},
+// The options the command requires come first, so that a refusal names the first one missing.
+constexpr hosts::OptionRule<Name> kOptions[] = {
+    {"--mt", Name::Mt, true, true},
+    {"--mb", Name::Mb, true, true},
+    {"--ut", Name::Ut, true, true},
+    {"--vb", Name::Vb, true, true},
+    {"--angle", Name::Angle, true, true},
+    {"--push", Name::Push, true, true},
+    {"--collisions", Name::Collisions, true, true},
+    {"--runs", Name::Runs, true, true},
+    {"--seed", Name::Seed, true},
+    {"--draws", Name::Draws, true},
+    {"--threads", Name::Threads, true},
+    {"--csv", Name::Csv, true},
+    {"--plot", Name::Plot, true},
     {"--help", Name::Help, false},
 };
 
-ParsedCommand failure(std::string reason) {
+ParsedCommand failure(std::string_view reason) {
     ParsedCommand result;
     result.action = CommandAction::Fail;
-    result.error = "zepha ensemble: " + std::move(reason) + " (try 'zepha ensemble --help')";
+    result.error = hosts::refusal_line("zepha ensemble", reason);
     return result;
 }
 
@@ -105,50 +102,13 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     ParsedCommand result;
     CommandOptions& options = result.options;
     options.spec.seed = clock_seed;
-    bool seen[std::size(kNames)] = {};
     bool help = false;
 
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        if (!argument.starts_with("--")) {
-            return failure("unexpected argument '" + std::string(argument) + "'");
-        }
-        std::string_view name = argument;
-        std::optional<std::string_view> value;
-        if (std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        const NameInfo* info = nullptr;
-        for (const NameInfo& candidate : kNames) {
-            if (candidate.name == name) {
-                info = &candidate;
-            }
-        }
-        if (info == nullptr) {
-            return failure("unknown option '" + std::string(name) + "'");
-        }
-        seen[info - kNames] = true;
-        if (info->option == Name::Help) {
-            if (value) {
-                return failure("option '--help' takes no value");
-            }
-            help = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= arguments.size()) {
-                return failure("option '" + std::string(name) + "' needs a value");
-            }
-            value = arguments[++i];
-        }
-        auto bad_value = [&](std::string_view expected) {
-            return failure("bad value '" + std::string(*value) + "' for " + std::string(name) +
-                           " (" + std::string(expected) + ")");
-        };
+    auto take = [&](Name option,
+                    std::optional<std::string_view> value) -> std::optional<std::string> {
         ModelParameters& p = options.spec.parameters;
         double* real = nullptr;
-        switch (info->option) {
+        switch (option) {
             case Name::Mt:
                 real = &p.mt;
                 break;
@@ -162,7 +122,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 real = &p.vb;
                 break;
             case Name::Angle:
-                real = &p.angle_degrees;
+                real = &p.ai;
                 break;
             case Name::Push:
                 real = &p.ax;
@@ -170,23 +130,23 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
             case Name::Collisions: {
                 auto number = whole(*value, 1, kMostCollisions);
                 if (!number) {
-                    return bad_value("a whole number from 1 to 10000000");
+                    return hosts::whole_number_between(1, kMostCollisions);
                 }
                 options.spec.collisions = *number;
                 break;
             }
             case Name::Runs: {
-                auto number = whole(*value, 2, kMostRuns);
+                auto number = whole(*value, kFewestRuns, kMostRuns);
                 if (!number) {
-                    return bad_value("a whole number from 2 to 1000000000");
+                    return hosts::whole_number_between(kFewestRuns, kMostRuns);
                 }
                 options.spec.runs = *number;
                 break;
             }
             case Name::Seed: {
-                auto number = whole(*value, 0, 65535);
+                auto number = whole(*value, 0, hosts::kMostSeed);
                 if (!number) {
-                    return bad_value("a whole number from 0 to 65535");
+                    return hosts::whole_number_between(0, hosts::kMostSeed);
                 }
                 options.spec.seed = static_cast<std::uint16_t>(*number);
                 break;
@@ -197,13 +157,13 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 } else if (*value == "independent") {
                     options.spec.draws = DrawSource::Independent;
                 } else {
-                    return bad_value("'program' or 'independent'");
+                    return "'program' or 'independent'";
                 }
                 break;
             case Name::Threads: {
                 auto number = whole(*value, 1, kMostThreads);
                 if (!number) {
-                    return bad_value("a whole number from 1 to 1024");
+                    return hosts::whole_number_between(1, kMostThreads);
                 }
                 options.threads = static_cast<unsigned>(*number);
                 break;
@@ -211,34 +171,39 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
             case Name::Csv:
             case Name::Plot:
                 if (value->empty()) {
-                    return bad_value("a file name");
+                    return "a file name";
                 }
-                (info->option == Name::Csv ? options.csv : options.plot) = std::string(*value);
+                (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
                 break;
             case Name::Help:
+                help = true;
                 break;
         }
         if (real != nullptr) {
             auto number = parse_real(*value);
             if (!number) {
-                return bad_value("a finite real number");
+                return "a finite real number";
             }
             *real = *number;
         }
+        return std::nullopt;
+    };
+    const hosts::OptionsRead read = hosts::read_options<Name>(arguments, kOptions, take);
+    if (read.refusal) {
+        return failure(*read.refusal);
     }
     if (help) {
         result.action = CommandAction::ShowHelp;
         return result;
     }
-    for (std::size_t index = 0; index < std::size(kNames); ++index) {
-        if (kNames[index].required && !seen[index]) {
-            return failure("missing " + std::string(kNames[index].name));
-        }
+    if (const std::optional<std::string> missing =
+            hosts::first_missing<Name>(kOptions, read.given)) {
+        return failure(*missing);
     }
     if (options.spec.draws == DrawSource::ProgramSeeds && options.spec.runs > kMostProgramRuns) {
-        return failure(
-            "more than 65536 runs would repeat the program's runs (it has 65536 "
-            "seeds); --draws independent takes more");
+        const std::string seeds = std::to_string(kMostProgramRuns);
+        return failure("more than " + seeds + " runs would repeat the program's runs (it has " +
+                       seeds + " seeds); --draws independent takes more");
     }
     const ModelParameters& p = options.spec.parameters;
     if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {
@@ -248,25 +213,41 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
 }
 
 std::string ensemble_usage_text() {
+    const std::string seeds = std::to_string(kMostProgramRuns);
+    // The collisions one thread fits, to the nearest ten thousand below.
+    const std::string in_memory = std::to_string(most_collisions_in_memory() / 10000 * 10000);
     return "usage: zepha ensemble --mt M --mb M --ut U --vb V --angle DEG --push AX\n"
            "                      --collisions N --runs K [--seed S] [--draws "
            "program|independent]\n"
            "                      [--threads T] [--csv FILE] [--plot FILE.png]\n"
            "\n"
            "Runs the program's collision model K times, run k exactly as the program runs with\n"
-           "--seed (S + k) mod 65536, and sets the averages after each collision beside the\n"
+           "--seed (S + k) mod " +
+           seeds +
+           ", and sets the averages after each collision beside the\n"
            "model's exact expectations (docs/theory.md).\n"
            "\n"
            "  --mt, --mb      masses of a trace molecule and of the large molecule\n"
            "  --ut            speed of the trace molecules\n"
            "  --vb, --angle   initial speed and direction (degrees from the X axis)\n"
            "  --push AX       velocity added along X at every collision\n"
-           "  --collisions N  collisions per run (1 to 10000000; the ensemble must also fit in\n"
-           "                  1 GB, which one thread does up to about 1890000, more threads\n"
+           "  --collisions N  collisions per run (1 to " +
+           std::to_string(kMostCollisions) +
+           "; the ensemble must also fit in\n"
+           "                  " +
+           std::to_string(kMemoryLimitBytes >> 30) + " GB, which one thread does up to about " +
+           in_memory +
+           ", more threads\n"
            "                  less: a refusal says how much an ensemble needs)\n"
-           "  --runs K        runs (2 to 65536, one per seed of the program; with --draws\n"
-           "                  independent up to 1000000000)\n"
-           "  --seed S        seed of the first run (0-65535; default: the clock, as the program)\n"
+           "  --runs K        runs (" +
+           std::to_string(kFewestRuns) + " to " + seeds +
+           ", one per seed of the program; with --draws\n"
+           "                  independent up to " +
+           std::to_string(kMostRuns) +
+           ")\n"
+           "  --seed S        seed of the first run (0-" +
+           std::to_string(hosts::kMostSeed) +
+           "; default: the clock, as the program)\n"
            "  --draws D       'program' (default): the program's runs, seeds S, S + 1, ...;\n"
            "                  'independent': the same draws made independently, the theory's\n"
            "                  assumption (runs for consecutive seeds are not quite independent)\n"

@@ -7,13 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/options.h"
 #include "ensemble/ensemble.h"
 
 namespace zepha::ensemble {
 
+// The limits of the arguments; the refusals and the usage text are written from these.
 inline constexpr long kMostCollisions = 10'000'000;
+// Two runs at least, for a standard error.
+inline constexpr long kFewestRuns = 2;
 // The program's generator takes a 16-bit seed: more of its runs would repeat the first ones.
-inline constexpr long kMostProgramRuns = 65536;
+inline constexpr long kMostProgramRuns = hosts::kMostSeed + 1;
 inline constexpr long kMostRuns = 1'000'000'000;
 inline constexpr long kMostThreads = 1024;
 

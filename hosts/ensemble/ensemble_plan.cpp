@@ -1,9 +1,14 @@
 // The limits of an ensemble, apart from the subcommand's course so that the web page's worker
 // refuses exactly what the command line refuses, in the same words.
+#include "ensemble/ensemble_plan.h"
+
 #include <algorithm>
+#include <complex>
 #include <cstdio>
 
-#include "ensemble/ensemble_command.h"
+#include "ensemble/ensemble_arguments.h"
+#include "ensemble/ensemble_report.h"
+#include "ensemble/theory.h"
 
 namespace zepha::ensemble {
 
@@ -48,6 +53,7 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
     const unsigned sharing = std::min(usable, std::max(1u, cores));
     plan.estimated_seconds = work / sharing;
     if (plan.estimated_seconds > kTimeLimitSeconds) {
+        static_assert(kTimeLimitSeconds == 3600, "the refusal names the limit as one hour");
         char text[240];
         std::snprintf(
             text, sizeof text,
@@ -61,6 +67,24 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
     }
     check.plan = plan;
     return check;
+}
+
+long most_collisions_in_memory() {
+    // The memory an ensemble needs grows with its collisions, so the most that fit are found by
+    // halving the range between a count that fits and one that does not.
+    auto fits = [](long collisions) {
+        EnsembleSpec spec;
+        spec.collisions = collisions;
+        spec.runs = kFewestRuns;
+        return plan_ensemble(spec, 1, 1).plan.has_value();
+    };
+    long fitting = 1;
+    long beyond = kMostCollisions + 1;
+    while (beyond - fitting > 1) {
+        const long middle = fitting + (beyond - fitting) / 2;
+        (fits(middle) ? fitting : beyond) = middle;
+    }
+    return fitting;
 }
 
 }  // namespace zepha::ensemble

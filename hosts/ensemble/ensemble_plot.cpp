@@ -119,8 +119,7 @@ void draw_legend(const EnsembleSpec& spec) {
     char text[160];
     std::snprintf(text, sizeof text, "mt %g  mb %g  ut %g  vb %g  angle %g  push %g  seed %u",
                   spec.parameters.mt, spec.parameters.mb, spec.parameters.ut, spec.parameters.vb,
-                  spec.parameters.angle_degrees, spec.parameters.ax,
-                  static_cast<unsigned>(spec.seed));
+                  spec.parameters.ai, spec.parameters.ax, static_cast<unsigned>(spec.seed));
     setcolor(kBlack);
     text_at(kLeft + 30, 58, text);
 

@@ -19,7 +19,7 @@ void write_parameters(std::FILE* out, const EnsembleSpec& spec) {
     std::fprintf(out,
                  "# mt: %.17g\n# mb: %.17g\n# ut: %.17g\n# vb: %.17g\n# angle_degrees: %.17g\n"
                  "# ax: %.17g\n# collisions: %ld\n# runs: %ld\n# seed: %u\n# draws: %s\n",
-                 p.mt, p.mb, p.ut, p.vb, p.angle_degrees, p.ax, spec.collisions, spec.runs,
+                 p.mt, p.mb, p.ut, p.vb, p.ai, p.ax, spec.collisions, spec.runs,
                  static_cast<unsigned>(spec.seed),
                  spec.draws == DrawSource::ProgramSeeds ? "program" : "independent");
 }
@@ -81,8 +81,9 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
                  ZEPHA_VERSION, spec.runs, spec.collisions, plan.threads,
                  duration_text(elapsed_seconds).c_str());
     if (spec.draws == DrawSource::ProgramSeeds) {
-        std::fprintf(out, "seed %u: run k is the program's run with --seed (%u + k) mod 65536\n",
-                     static_cast<unsigned>(spec.seed), static_cast<unsigned>(spec.seed));
+        std::fprintf(out, "seed %u: run k is the program's run with --seed (%u + k) mod %ld\n",
+                     static_cast<unsigned>(spec.seed), static_cast<unsigned>(spec.seed),
+                     kMostProgramRuns);
     } else {
         std::fprintf(out,
                      "seed %u: independent draws of the program's values k/32767.1, not "
@@ -90,7 +91,7 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
                      static_cast<unsigned>(spec.seed));
     }
     std::fprintf(out, "mt %g  mb %g  ut %g  vb %g  angle %g deg  push %g\n", p.mt, p.mb, p.ut, p.vb,
-                 p.angle_degrees, p.ax);
+                 p.ai, p.ax);
     const std::complex<double> drift = uniform.drift_velocity();
     std::fprintf(out,
                  "z = mt/(mb+mt) = %.6g: the mean velocity relaxes by 1 - z = %.6g per "

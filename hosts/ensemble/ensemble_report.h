@@ -7,16 +7,10 @@
 
 #include "ensemble/ensemble.h"
 #include "ensemble/ensemble_arguments.h"
+#include "ensemble/ensemble_plan.h"
 #include "ensemble/theory.h"
 
 namespace zepha::ensemble {
-
-// What running an ensemble will take.
-struct Plan {
-    unsigned threads = 1;          // threads that fit in memory, at most the ones asked for
-    std::size_t bytes = 0;         // memory held while it runs
-    double estimated_seconds = 0;  // from the costs below, on at most as many threads as cores
-};
 
 // A duration in the words the report and the refusals use ("2.5 s", "1.2 hours").
 std::string duration_text(double seconds);

@@ -34,18 +34,6 @@ AngleMoments generator_angles() {
     return {first / static_cast<double>(kDrawValues), second / static_cast<double>(kDrawValues)};
 }
 
-CollisionState start_state(const ModelParameters& parameters) {
-    CollisionState m;
-    m.mt = parameters.mt;
-    m.mb = parameters.mb;
-    m.ut = parameters.ut;
-    m.vb = parameters.vb;
-    m.ai = parameters.angle_degrees;
-    m.ax = parameters.ax;
-    model_setup(m);
-    return m;
-}
-
 Theory::Theory(const ModelParameters& parameters, AngleMoments angles, long collisions) {
     const CollisionState start = start_state(parameters);
     z_ = start.z;

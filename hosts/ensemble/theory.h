@@ -10,13 +10,9 @@
 
 namespace zepha::ensemble {
 
-// The run parameters as the form takes them; the angle in degrees.
-struct ModelParameters {
-    double mt = 0, mb = 0, ut = 0, vb = 0, angle_degrees = 0, ax = 0;
-};
-
-// The model set up from the parameters as the program sets it up at the start of its run.
-CollisionState start_state(const ModelParameters& parameters);
+// The ensemble's runs are made from the program's own parameter set; named here as well so
+// that code using this namespace reads it as one of the ensemble's names.
+using zepha::ModelParameters;
 
 // The averages of e^(i a) and e^(2 i a) over the angle a = 2 pi x draw of one random draw.
 struct AngleMoments {

@@ -13,10 +13,15 @@ inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kHalfCircleDegrees = 180.0;
 inline constexpr double kRandDivisor = 32767.1;
 
-// The values of one run, under the names the program gives them.
-struct CollisionState {
-    // Parameters; `ai` holds degrees until set-up, radians after.
+// The six values a run is made from, under the names the program gives them, as the form takes
+// them: `ai` in degrees. The program, the ensemble and the benchmarks all start from this set.
+struct ModelParameters {
     double mt = 0, mb = 0, ut = 0, vb = 0, ai = 0, ax = 0;
+};
+
+// The values of one run, under the names the program gives them: its parameters, whose `ai`
+// holds degrees until set-up and radians after, and the state the collisions change.
+struct CollisionState : ModelParameters {
     // The large molecule, and its distance from the start point.
     double z = 0, x = 0, y = 0, vx = 0, vy = 0, r = 0;
     // The state before the last step (start of the drawn segments).
@@ -30,6 +35,10 @@ double randf();
 
 // z, ai turned into radians, vx and vy. x and y are left as they are.
 void model_setup(CollisionState& m);
+
+// The state a run starts from: the parameters as entered, set up as the program sets them up,
+// at the start point.
+CollisionState start_state(const ModelParameters& parameters);
 
 // One collision, drawing twice from `draw` (approach direction first, scattering angle second).
 // Sine and cosine are the machine's, identical on every platform, so a seed gives the same run

@@ -5,14 +5,9 @@
 #include <optional>
 
 #include "zepha/collision_model.h"
+#include "zepha/display_mode.h"
 
 namespace zepha {
-
-enum class DisplayMode { Movement, Split };
-
-constexpr DisplayMode display_mode(int ch) {
-    return ch == 1 ? DisplayMode::Movement : DisplayMode::Split;
-}
 
 // Truncation toward zero, or nothing when the value is not finite or leaves the int range
 // (such a coordinate is not drawn).

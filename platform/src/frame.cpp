@@ -56,8 +56,8 @@ constexpr const char* kPointer[kPointerHeight] = {
 };
 
 std::uint32_t palette_rgb(const Rgb4& level) {
-    return (std::uint32_t{level_to_byte(level.red)} << 16) |
-           (std::uint32_t{level_to_byte(level.green)} << 8) | level_to_byte(level.blue);
+    return frame_pixel(
+        {level_to_byte(level.red), level_to_byte(level.green), level_to_byte(level.blue)});
 }
 
 // Paints one text cell of `width` pixels at (x, y): glyph pixels in `colour`, or, for a

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/frame.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -156,7 +158,7 @@ inline ToolResult run_tool(const std::vector<std::string>& arguments,
 struct Screen {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+    std::vector<std::uint32_t> pixels;  // frame pixels, as the machine composes them
     std::uint32_t at(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                       static_cast<std::size_t>(x)];
@@ -189,12 +191,11 @@ inline std::optional<Screen> read_framebuffer(const std::filesystem::path& file)
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const unsigned char* p = &data[offset + y * bytes_per_line + x * 4];
-            std::uint32_t value = byte_order == 0
-                                      ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
-                                            (std::uint32_t{p[1]} << 8) | p[0]
-                                      : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                            (std::uint32_t{p[2]} << 8) | p[3];
-            screen.pixels[std::size_t{y} * width + x] = value & 0xFFFFFF;
+            // The screen's 32-bit pixel keeps red, green and blue in its low three bytes, in
+            // the file's byte order.
+            const pc98::PixelBytes bytes = byte_order == 0 ? pc98::PixelBytes{p[2], p[1], p[0]}
+                                                           : pc98::PixelBytes{p[1], p[2], p[3]};
+            screen.pixels[std::size_t{y} * width + x] = pc98::frame_pixel(bytes);
         }
     }
     return screen;

@@ -22,10 +22,7 @@ struct Draws {
 };
 
 CollisionState prepared(double mt, double mb, double ut, double vb, double ai_degrees, double ax) {
-    CollisionState m;
-    m.mt = mt, m.mb = mb, m.ut = ut, m.vb = vb, m.ai = ai_degrees, m.ax = ax;
-    zepha::model_setup(m);
-    return m;
+    return zepha::start_state({mt, mb, ut, vb, ai_degrees, ax});
 }
 
 TEST(CollisionModel, SetupTurnsDegreesIntoRadiansAndSetsTheStartVelocity) {

@@ -17,7 +17,7 @@ namespace {
 
 struct PinnedRun {
     std::string name;
-    zepha::CollisionState entered;
+    zepha::ModelParameters entered;
     unsigned seed = 0;
     long collisions = 0;
     std::uint64_t fingerprint = 0;
@@ -33,7 +33,7 @@ std::vector<PinnedRun> pinned_runs() {
         }
         std::istringstream fields(line);
         PinnedRun run;
-        zepha::CollisionState& m = run.entered;
+        zepha::ModelParameters& m = run.entered;
         std::string hex;
         fields >> run.name >> m.mt >> m.mb >> m.ut >> m.vb >> m.ai >> m.ax >> run.seed >>
             run.collisions >> hex;

@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,12 +32,6 @@ namespace zepha::ensemble {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t bits_of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,7 +116,8 @@ TEST_F(ProgramEquivalence, RunKIsTheProgramsRunWithSeedSPlusK) {
         ASSERT_EQ(recorded.size(), ours.size());
         for (std::size_t row = 0; row < ours.size(); ++row) {
             for (std::size_t column = 0; column < ours[row].size(); ++column) {
-                ASSERT_EQ(bits_of(recorded[row][column]), bits_of(ours[row][column]))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(recorded[row][column]),
+                          std::bit_cast<std::uint64_t>(ours[row][column]))
                     << "collision " << row + 1 << ", column " << column << ": program "
                     << recorded[row][column] << ", ensemble " << ours[row][column];
             }
@@ -145,10 +140,11 @@ TEST(Ensemble, TheResultDoesNotDependOnTheThreads) {
         ASSERT_EQ(many.rows.size(), one.rows.size());
         for (std::size_t row = 0; row < one.rows.size(); ++row) {
             for (std::size_t q = 0; q < kQuantities; ++q) {
-                ASSERT_EQ(bits_of(many.rows[row][q].mean), bits_of(one.rows[row][q].mean))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(one.rows[row][q].mean))
                     << "collision " << row + 1 << ", quantity " << q;
-                ASSERT_EQ(bits_of(many.rows[row][q].standard_error),
-                          bits_of(one.rows[row][q].standard_error))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(one.rows[row][q].standard_error))
                     << "collision " << row + 1 << ", quantity " << q;
             }
         }
@@ -164,10 +160,11 @@ TEST(Ensemble, SteppedBlocksGiveTheThreadsResultAndPartialEnsembles) {
         ASSERT_EQ(a.rows.size(), b.rows.size());
         for (std::size_t row = 0; row < a.rows.size(); ++row) {
             for (std::size_t q = 0; q < kQuantities; ++q) {
-                ASSERT_EQ(bits_of(a.rows[row][q].mean), bits_of(b.rows[row][q].mean))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(b.rows[row][q].mean))
                     << "collision " << row + 1 << ", quantity " << q;
-                ASSERT_EQ(bits_of(a.rows[row][q].standard_error),
-                          bits_of(b.rows[row][q].standard_error))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(b.rows[row][q].standard_error))
                     << "collision " << row + 1 << ", quantity " << q;
             }
         }
@@ -444,6 +441,32 @@ TEST(Theory, TheGeneratorsDrawsAreExactlyAveraged) {
     EXPECT_NEAR(theory.at(1).vxvy, vxvy / 32768, 1e-11);
 }
 
+// The two command lines read their options alike: the same fault is refused in the same words,
+// whole, with each command's own name and pointer to its help.
+TEST(EnsembleCommand, RefusesAsTheProgramsCommandLineDoes) {
+    struct Fault {
+        std::vector<std::string_view> arguments;
+        std::string reason;
+    };
+    const Fault faults[] = {
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"-h"}, "unexpected argument '-h'"},
+        {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--seed"}, "option '--seed' needs a value"},
+        {{"--seed", "65536"}, "bad value '65536' for --seed (a whole number from 0 to 65535)"},
+        {{"--seed="}, "bad value '' for --seed (a whole number from 0 to 65535)"},
+        {{"--seed", "--help"}, "bad value '--help' for --seed (a whole number from 0 to 65535)"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.reason);
+        EXPECT_EQ(hosts::parse_command_line(fault.arguments).error,
+                  "zepha: " + fault.reason + " (try 'zepha --help')");
+        EXPECT_EQ(parse_ensemble_command(fault.arguments, 0).error,
+                  "zepha ensemble: " + fault.reason + " (try 'zepha ensemble --help')");
+    }
+}
+
 TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     const std::vector<std::string_view> good = {
         "--mt",    "1", "--mb",   "10", "--ut",         "2",   "--vb",   "0",
@@ -497,12 +520,24 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
         4321);
     ASSERT_EQ(joined.action, CommandAction::Run) << joined.error;
     EXPECT_EQ(joined.options.spec.seed, 4321);  // from the clock when not given
-    EXPECT_EQ(joined.options.spec.parameters.angle_degrees, -90);
+    EXPECT_EQ(joined.options.spec.parameters.ai, -90);
     EXPECT_EQ(joined.options.spec.parameters.ax, 1e-3);
     EXPECT_EQ(joined.options.spec.runs, 65536);
     EXPECT_EQ(joined.options.csv, "a.csv");
     EXPECT_EQ(parse_ensemble_command(std::vector<std::string_view>{"--help"}, 0).action,
               CommandAction::ShowHelp);
+}
+
+// The longest runs one thread holds, as the usage text gives them, are the plan's own edge.
+TEST(EnsembleCommand, MostCollisionsInMemoryIsWhereThePlanStopsFitting) {
+    const long most = most_collisions_in_memory();
+    EnsembleSpec spec;
+    spec.runs = kFewestRuns;
+    for (const auto& [collisions, fits] : {std::pair{most, true}, std::pair{most + 1, false}}) {
+        SCOPED_TRACE(collisions);
+        spec.collisions = collisions;
+        EXPECT_EQ(plan_ensemble(spec, 1, 1).plan.has_value(), fits);
+    }
 }
 
 TEST(EnsembleCommand, RefusesWhatWouldNotFitOrTakeHours) {
@@ -627,11 +662,16 @@ TEST(EnsembleCommand, CsvHasEveryCollisionAtFullPrecision) {
         const auto& row = rows[static_cast<std::size_t>(n - 1)];
         ASSERT_EQ(row.size(), 14u);
         EXPECT_EQ(row[0], n);
-        EXPECT_EQ(bits_of(row[1]), bits_of(result.at(n, Quantity::R2).mean));
-        EXPECT_EQ(bits_of(row[2]), bits_of(result.at(n, Quantity::R2).standard_error));
-        EXPECT_EQ(bits_of(row[3]), bits_of(uniform.at(n).r2));
-        EXPECT_EQ(bits_of(row[4]), bits_of(generator.at(n).r2));
-        EXPECT_EQ(bits_of(row[5]), bits_of(result.at(n, Quantity::Vx).mean));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[1]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).mean));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[2]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).standard_error));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[3]),
+                  std::bit_cast<std::uint64_t>(uniform.at(n).r2));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[4]),
+                  std::bit_cast<std::uint64_t>(generator.at(n).r2));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[5]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::Vx).mean));
     }
 }
 

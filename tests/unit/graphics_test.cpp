@@ -18,6 +18,8 @@
 namespace {
 
 using test_support::fill_page;
+using test_support::pixel;
+using test_support::same_pixels;
 
 using pc98::GraphicsDevice;
 using pc98::kScreenHeight;
@@ -28,25 +30,8 @@ using pc98::Rgb4;
 
 using Point = std::pair<int, int>;
 
-int at(const Page& page, int x, int y) {
-    return page[y * kScreenWidth + x];
-}
 void set(Page& page, int x, int y, int colour) {
     page[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour);
-}
-
-// Compares a whole page with the expected one and names the first pixel that differs.
-::testing::AssertionResult pages_equal(const Page& expected, const Page& actual) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (at(expected, x, y) != at(actual, x, y)) {
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << "): expected colour " << at(expected, x, y)
-                       << ", got " << at(actual, x, y);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // A page of colour 0 with the given pixels in `colour`.
@@ -119,8 +104,8 @@ TEST_F(Device, StateAfterOpen) {
     EXPECT_EQ(device.text_vertical(), 2);
     EXPECT_EQ(device.active_page(), 0);
     EXPECT_EQ(device.visual_page(), 0);
-    EXPECT_TRUE(pages_equal(Page{}, device.page(0)));
-    EXPECT_TRUE(pages_equal(Page{}, device.page(1)));
+    EXPECT_TRUE(same_pixels(Page{}, device.page(0)));
+    EXPECT_TRUE(same_pixels(Page{}, device.page(1)));
 }
 
 struct LineCase {
@@ -180,7 +165,7 @@ TEST_F(Device, LinesCoverExactlyTheirPixelsInEitherDirection) {
             } else {
                 device.line(c.x1, c.y1, c.x2, c.y2);
             }
-            EXPECT_TRUE(pages_equal(page_with(c.pixels, 4), active()));
+            EXPECT_TRUE(same_pixels(page_with(c.pixels, 4), active()));
         }
     }
 }
@@ -199,7 +184,7 @@ TEST_F(Device, SlopedLinesAreSolidOnePixelAndSymmetric) {
         const Page forward = active();
         device.clear_device();
         device.line(c[2], c[3], c[0], c[1]);
-        EXPECT_TRUE(pages_equal(forward, active()));
+        EXPECT_TRUE(same_pixels(forward, active()));
 
         const bool x_major = std::abs(c[2] - c[0]) >= std::abs(c[3] - c[1]);
         const int from = x_major ? std::min(c[0], c[2]) : std::min(c[1], c[3]);
@@ -210,7 +195,7 @@ TEST_F(Device, SlopedLinesAreSolidOnePixelAndSymmetric) {
         for (int major = std::max(from, 0); major <= std::min(to, major_limit - 1); ++major) {
             std::vector<int> minors;
             for (int minor = 0; minor < minor_limit; ++minor) {
-                if (x_major ? at(forward, major, minor) : at(forward, minor, major)) {
+                if (x_major ? pixel(forward, major, minor) : pixel(forward, minor, major)) {
                     minors.push_back(minor);
                 }
             }
@@ -223,7 +208,7 @@ TEST_F(Device, SlopedLinesAreSolidOnePixelAndSymmetric) {
         for (int end = 0; end < 2; ++end) {
             const int x = c[2 * end], y = c[2 * end + 1];
             if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-                EXPECT_EQ(at(forward, x, y), 15) << "end (" << x << ", " << y << ") missing";
+                EXPECT_EQ(pixel(forward, x, y), 15) << "end (" << x << ", " << y << ") missing";
             }
         }
     }
@@ -243,13 +228,13 @@ TEST_F(Device, RectangleIsFourLinesThroughItsCorners) {
         SCOPED_TRACE("corners given as " + std::to_string(c[0]) + "," + std::to_string(c[1]));
         device.clear_device();
         device.rectangle(c[0], c[1], c[2], c[3]);
-        EXPECT_TRUE(pages_equal(expected, active()));
+        EXPECT_TRUE(same_pixels(expected, active()));
     }
 
     // Left and right edges on one column draw that column alone.
     device.clear_device();
     device.rectangle(2, 1, 2, 4);
-    EXPECT_TRUE(pages_equal(page_with(span_y(2, 1, 4), 12), active()));
+    EXPECT_TRUE(same_pixels(page_with(span_y(2, 1, 4), 12), active()));
 }
 
 TEST_F(Device, RectanglesAtTheScreenEdgeAndBeyond) {
@@ -258,12 +243,12 @@ TEST_F(Device, RectanglesAtTheScreenEdgeAndBeyond) {
     for (auto points : {span_x(0, 639, 399), span_y(0, 0, 399), span_y(639, 0, 399)}) {
         border.insert(border.end(), points.begin(), points.end());
     }
-    EXPECT_TRUE(pages_equal(page_with(border, 15), active()));
+    EXPECT_TRUE(same_pixels(page_with(border, 15), active()));
 
     device.clear_device();
     device.rectangle(-1, -1, 640, 400);
     device.rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    EXPECT_TRUE(pages_equal(Page{}, active()));
+    EXPECT_TRUE(same_pixels(Page{}, active()));
 }
 
 TEST_F(Device, BarFillsBetweenCornersInEitherOrderWithoutOutline) {
@@ -280,7 +265,7 @@ TEST_F(Device, BarFillsBetweenCornersInEitherOrderWithoutOutline) {
         SCOPED_TRACE("corners given as " + std::to_string(c[0]) + "," + std::to_string(c[1]));
         device.clear_device();
         device.bar(c[0], c[1], c[2], c[3]);
-        EXPECT_TRUE(pages_equal(expected, active()));
+        EXPECT_TRUE(same_pixels(expected, active()));
     }
 }
 
@@ -290,26 +275,26 @@ TEST_F(Device, BarReplacesWhatWasThere) {
     device.bar(1, 1, 2, 1);
     device.set_fill_style(1, 0);
     device.bar(3, 1, 3, 1);
-    EXPECT_TRUE(pages_equal(page_with_picture(1, 1, {"000"}, 5), active()));
+    EXPECT_TRUE(same_pixels(page_with_picture(1, 1, {"000"}, 5), active()));
 }
 
 TEST_F(Device, BarClipsAtEveryEdgeAndAtIntExtremes) {
     device.set_fill_style(1, 6);
     device.bar(-3, -3, 1, 0);
     device.bar(638, 398, 700, 500);
-    EXPECT_TRUE(pages_equal(
+    EXPECT_TRUE(same_pixels(
         page_with({{0, 0}, {1, 0}, {638, 398}, {639, 398}, {638, 399}, {639, 399}}, 6), active()));
 
     device.bar(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     Page full{};
     full.fill(6);
-    EXPECT_TRUE(pages_equal(full, active()));
+    EXPECT_TRUE(same_pixels(full, active()));
 
     device.clear_device();
     device.bar(INT_MIN, 0, -1, 399);
     device.bar(640, 0, INT_MAX, 399);
     device.bar(0, INT_MAX, 639, 400);
-    EXPECT_TRUE(pages_equal(Page{}, active()));
+    EXPECT_TRUE(same_pixels(Page{}, active()));
 }
 
 TEST_F(Device, InterleavePatternOverTheWholeScreen) {
@@ -318,7 +303,7 @@ TEST_F(Device, InterleavePatternOverTheWholeScreen) {
     const std::pair<Point, int> facts[] = {{{0, 0}, 7}, {{1, 0}, 7}, {{2, 1}, 7},
                                            {{2, 0}, 0}, {{3, 0}, 0}, {{0, 1}, 0}};
     for (auto [point, colour] : facts) {
-        EXPECT_EQ(at(active(), point.first, point.second), colour)
+        EXPECT_EQ(pixel(active(), point.first, point.second), colour)
             << "pixel (" << point.first << ", " << point.second << ")";
     }
     Page expected{};
@@ -327,7 +312,7 @@ TEST_F(Device, InterleavePatternOverTheWholeScreen) {
             set(expected, x, y, ((x / 2) + y) % 2 == 0 ? 7 : 0);
         }
     }
-    EXPECT_TRUE(pages_equal(expected, active()));
+    EXPECT_TRUE(same_pixels(expected, active()));
 }
 
 TEST_F(Device, InterleaveTileIsAnchoredAtTheScreenNotTheBar) {
@@ -342,7 +327,7 @@ TEST_F(Device, InterleaveTileIsAnchoredAtTheScreenNotTheBar) {
                                                 "70077007",
                                             },
                                             5);
-    EXPECT_TRUE(pages_equal(expected, active()));
+    EXPECT_TRUE(same_pixels(expected, active()));
 }
 
 TEST_F(Device, PixelsOnAndOffTheScreen) {
@@ -355,7 +340,7 @@ TEST_F(Device, PixelsOnAndOffTheScreen) {
     }
     EXPECT_EQ(device.get_pixel(0, 0), 4);
     EXPECT_EQ(device.get_pixel(639, 399), 12);
-    EXPECT_TRUE(pages_equal(page_with({{0, 0}}, 4), [&] {
+    EXPECT_TRUE(same_pixels(page_with({{0, 0}}, 4), [&] {
         Page p = active();
         set(p, 639, 399, 0);
         return p;
@@ -368,8 +353,8 @@ TEST_F(Device, PagesKeepTheirOwnContent) {
     device.line(0, 0, 3, 0);
     device.set_active_page(0);
     device.put_pixel(5, 5, 7);
-    EXPECT_TRUE(pages_equal(page_with(span_x(0, 3, 0), 4), device.page(1)));
-    EXPECT_TRUE(pages_equal(page_with({{5, 5}}, 7), device.page(0)));
+    EXPECT_TRUE(same_pixels(page_with(span_x(0, 3, 0), 4), device.page(1)));
+    EXPECT_TRUE(same_pixels(page_with({{5, 5}}, 7), device.page(0)));
     EXPECT_EQ(device.visual_page(), 0);
 
     device.set_visual_page(1);
@@ -392,8 +377,8 @@ TEST_F(Device, ClearDeviceClearsTheActivePageOnly) {
     device.clear_device();
     Page grey{};
     grey.fill(7);
-    EXPECT_TRUE(pages_equal(Page{}, device.page(1)));
-    EXPECT_TRUE(pages_equal(grey, device.page(0)));
+    EXPECT_TRUE(same_pixels(Page{}, device.page(1)));
+    EXPECT_TRUE(same_pixels(grey, device.page(0)));
 }
 
 TEST_F(Device, PaletteIsSharedByBothPages) {
@@ -407,8 +392,8 @@ TEST_F(Device, PaletteIsSharedByBothPages) {
     EXPECT_EQ(device.palette()[1], (Rgb4{0, 0, 10}));
     EXPECT_EQ(device.palette()[12], (Rgb4{6, 6, 6}));
     // The pages keep colour numbers; what colour 1 looks like is the palette's alone.
-    EXPECT_TRUE(pages_equal(page_with({{1, 1}}, 1), device.page(0)));
-    EXPECT_TRUE(pages_equal(page_with({{2, 2}}, 1), device.page(1)));
+    EXPECT_TRUE(same_pixels(page_with({{1, 1}}, 1), device.page(0)));
+    EXPECT_TRUE(same_pixels(page_with({{2, 2}}, 1), device.page(1)));
 }
 
 class Images : public Device {
@@ -446,8 +431,8 @@ TEST_F(Images, RoundTripRestoresThePixelsOnEitherPage) {
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 const bool inside = x >= 50 && x <= 400 && y >= 60 && y <= 300;
-                const int expected = inside ? at(original, x, y) : 15;
-                ASSERT_EQ(at(device.page(page), x, y), expected)
+                const int expected = inside ? pixel(original, x, y) : 15;
+                ASSERT_EQ(pixel(device.page(page), x, y), expected)
                     << "pixel (" << x << ", " << y << ")";
             }
         }
@@ -470,8 +455,8 @@ TEST_F(Images, PartlyOffScreenSaveAndRestoreClip) {
     device.put_image(-2, -2, image.data(), PutMode::Copy);
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            const int expected = (x <= 3 && y <= 3) ? at(original, x, y) : 0;
-            ASSERT_EQ(at(device.page(0), x, y), expected) << "pixel (" << x << ", " << y << ")";
+            const int expected = (x <= 3 && y <= 3) ? pixel(original, x, y) : 0;
+            ASSERT_EQ(pixel(device.page(0), x, y), expected) << "pixel (" << x << ", " << y << ")";
         }
     }
 
@@ -483,8 +468,8 @@ TEST_F(Images, PartlyOffScreenSaveAndRestoreClip) {
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const bool inside = x >= 637 && y >= 397;
-            const int expected = inside ? at(original, x - 637, y - 397) : 0;
-            ASSERT_EQ(at(device.page(0), x, y), expected) << "pixel (" << x << ", " << y << ")";
+            const int expected = inside ? pixel(original, x - 637, y - 397) : 0;
+            ASSERT_EQ(pixel(device.page(0), x, y), expected) << "pixel (" << x << ", " << y << ")";
         }
     }
 
@@ -494,7 +479,7 @@ TEST_F(Images, PartlyOffScreenSaveAndRestoreClip) {
              {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {640, 0}, {0, 400}, {-6, 0}, {INT_MAX, 0}}) {
         device.put_image(x, y, source.data(), PutMode::Copy);
     }
-    EXPECT_TRUE(pages_equal(Page{}, device.page(0)));
+    EXPECT_TRUE(same_pixels(Page{}, device.page(0)));
     EXPECT_NO_FATAL_FAILURE(save(INT_MAX - 3, INT_MAX - 3, INT_MAX, INT_MAX));
     EXPECT_NO_FATAL_FAILURE(save(INT_MIN, 0, INT_MIN + 3, 2));
 }

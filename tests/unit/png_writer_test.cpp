@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/png_writer.h"
+#include "platform/frame.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -109,9 +110,11 @@ TEST(RgbPng, FrameValuesComeBackExactly) {
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+    // The first pixel, 0x010203, is red 1, green 2 and blue 3 in the file.
+    EXPECT_EQ((std::vector<png_byte>(rgb.begin(), rgb.begin() + 3)),
+              (std::vector<png_byte>{1, 2, 3}));
     for (int i = 0; i < width * height; ++i) {
-        const std::uint32_t value = (std::uint32_t{rgb[3 * i]} << 16) |
-                                    (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+        const std::uint32_t value = pc98::frame_pixel({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
         EXPECT_EQ(value, frame[i]) << "pixel (" << i % width << ", " << i / width << ")";
     }
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -31,12 +31,6 @@ namespace zepha::hosts {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t bits_of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A record read back: the header's "key: value" lines, the column line, and the rows as
 // strtod gives them.
@@ -142,7 +136,8 @@ TEST(RunRecord, EveryRealReadsBackBitForBit) {
     for (std::size_t row = 0; row < written.size(); ++row) {
         ASSERT_EQ(back.rows[row].size(), written[row].size()) << "row " << row + 1;
         for (std::size_t column = 0; column < written[row].size(); ++column) {
-            EXPECT_EQ(bits_of(back.rows[row][column]), bits_of(written[row][column]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(back.rows[row][column]),
+                      std::bit_cast<std::uint64_t>(written[row][column]))
                 << "row " << row + 1 << ", column " << column << ": wrote " << written[row][column]
                 << ", read " << back.rows[row][column];
         }
@@ -157,7 +152,9 @@ TEST(RunRecord, EveryRealReadsBackBitForBit) {
     };
     for (const auto& [key, value] : parameters) {
         ASSERT_TRUE(back.header.contains(key)) << key;
-        EXPECT_EQ(bits_of(std::strtod(back.header[key].c_str(), nullptr)), bits_of(value)) << key;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(back.header[key].c_str(), nullptr)),
+                  std::bit_cast<std::uint64_t>(value))
+            << key;
     }
     EXPECT_EQ(back.header["seed"], "1234");
     EXPECT_EQ(back.header["collisions"], "10");
@@ -216,13 +213,13 @@ protected:
     }
 
     // The rows the model gives for these parameters from `seed`, with the machine's generator.
-    static std::vector<std::vector<double>> replay(CollisionState m, unsigned seed,
+    static std::vector<std::vector<double>> replay(const ModelParameters& parameters, unsigned seed,
                                                    double collisions) {
         pc98::NullHost null_host;
         pc98::Machine machine(null_host);
         machine.make_current();
         pc98::srand(seed);
-        model_setup(m);
+        CollisionState m = start_state(parameters);
         std::vector<std::vector<double>> rows;
         for (double i = 1.0; i <= collisions; i = i + 1.0) {
             collide(m);
@@ -237,7 +234,8 @@ protected:
         for (std::size_t row = 0; row < actual.size(); ++row) {
             ASSERT_EQ(actual[row].size(), expected[row].size()) << "row " << row + 1;
             for (std::size_t column = 0; column < actual[row].size(); ++column) {
-                ASSERT_EQ(bits_of(actual[row][column]), bits_of(expected[row][column]))
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(actual[row][column]),
+                          std::bit_cast<std::uint64_t>(expected[row][column]))
                     << "row " << row + 1 << ", column " << column;
             }
         }
@@ -263,9 +261,7 @@ TEST_F(RecordedProgram, MovementRunHasItsHeaderAndOneRowPerCollision) {
     EXPECT_EQ(record.header["collisions"], "300");
     EXPECT_EQ(record.columns, kRecordColumns);
 
-    CollisionState m;
-    m.mt = 0.1, m.mb = 100, m.ut = 10, m.vb = 2, m.ai = 30, m.ax = 0.05;
-    expect_same_rows(record.rows, replay(m, 4242, 300));
+    expect_same_rows(record.rows, replay({0.1, 100, 10, 2, 30, 0.05}, 4242, 300));
 }
 
 TEST_F(RecordedProgram, SplitModeRecordsItsFixedRunLength) {
@@ -273,9 +269,7 @@ TEST_F(RecordedProgram, SplitModeRecordsItsFixedRunLength) {
     ReadRecord record = read_record(read_file(dir / "run.csv"));
     EXPECT_EQ(record.header["mode"], "2 (X/Y split)");
     EXPECT_EQ(record.header["collisions"], "550");
-    CollisionState m;
-    m.mt = 1, m.mb = 20, m.ut = 3;
-    expect_same_rows(record.rows, replay(m, 4242, 550));
+    expect_same_rows(record.rows, replay({.mt = 1, .mb = 20, .ut = 3}, 4242, 550));
 }
 
 // A host that types the form, confirms, and then ends the program after a number of collisions,
@@ -310,9 +304,7 @@ TEST_F(RecordedProgram, EndedMidRunLeavesEveryRowSoFar) {
     ReadRecord record = read_record(text);
     EXPECT_TRUE(record.ends_with_line_end);
     EXPECT_EQ(record.header["collisions"], "1000");
-    CollisionState m;
-    m.mt = 0.1, m.mb = 100, m.ut = 10;
-    expect_same_rows(record.rows, replay(m, 4242, 40));
+    expect_same_rows(record.rows, replay({.mt = 0.1, .mb = 100, .ut = 10}, 4242, 40));
 }
 
 TEST_F(RecordedProgram, NoRunNoRowsAndAnUnwritableFileIsRefused) {

@@ -17,6 +17,8 @@
 namespace {
 
 using test_support::fill_page;
+using test_support::pixel;
+using test_support::same_pixels;
 
 using pc98::GraphicsDevice;
 using pc98::kScreenHeight;
@@ -25,23 +27,6 @@ using pc98::Page;
 
 constexpr int kBackground = 5;
 constexpr int kInk = 14;
-
-int at(const Page& page, int x, int y) {
-    return page[y * kScreenWidth + x];
-}
-
-::testing::AssertionResult pages_equal(const Page& expected, const Page& actual) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (at(expected, x, y) != at(actual, x, y)) {
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << "): expected colour " << at(expected, x, y)
-                       << ", got " << at(actual, x, y);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The expected page, built cell by cell from glyph bits.
 class Expected {
@@ -89,7 +74,7 @@ constexpr const char* kMarked = "A\x81 B";
 
 TEST_F(Text, TopLeftJustificationPutsTheFirstCellAtTheGivenPoint) {
     draw(0, 2, 10, 20, kMarked);
-    EXPECT_TRUE(pages_equal(
+    EXPECT_TRUE(same_pixels(
         Expected{}.single(10, 20, 'A').bad(18, 20).single(26, 20, ' ').single(34, 20, 'B').page,
         page()));
 }
@@ -114,7 +99,7 @@ TEST_F(Text, CentredJustificationUsesLengthInBytes) {
                 expected.single(left + 8 * i, 24 - 8, byte);
             }
         }
-        EXPECT_TRUE(pages_equal(expected.page, page()));
+        EXPECT_TRUE(same_pixels(expected.page, page()));
     }
 }
 
@@ -123,7 +108,7 @@ TEST_F(Text, DoubleByteCharactersAreSixteenWide) {
     draw(0, 2, 100, 50,
          "\x82\xa0"
          "A\x8a\xbf");
-    EXPECT_TRUE(pages_equal(
+    EXPECT_TRUE(same_pixels(
         Expected{}.pair(100, 50, 0x82, 0xa0).single(116, 50, 'A').pair(124, 50, 0x8a, 0xbf).page,
         page()));
 
@@ -131,7 +116,7 @@ TEST_F(Text, DoubleByteCharactersAreSixteenWide) {
     fill_page(device, 0, kBackground);
     draw(1, 1, 100, 50, "\x82\xa0\x82\xa0");
     EXPECT_TRUE(
-        pages_equal(Expected{}.pair(85, 42, 0x82, 0xa0).pair(101, 42, 0x82, 0xa0).page, page()));
+        same_pixels(Expected{}.pair(85, 42, 0x82, 0xa0).pair(101, 42, 0x82, 0xa0).page, page()));
 }
 
 TEST_F(Text, OtherJustificationsAlignTheTextBox) {
@@ -144,7 +129,7 @@ TEST_F(Text, OtherJustificationsAlignTheTextBox) {
             SCOPED_TRACE("justification (" + std::to_string(h) + ", " + std::to_string(v) + ")");
             fill_page(device, 0, kBackground);
             draw(h, v, 200, 100, "\x81\x30");
-            EXPECT_TRUE(pages_equal(
+            EXPECT_TRUE(same_pixels(
                 Expected{}.bad(lefts[h], tops[v]).single(lefts[h] + 8, tops[v], '0').page, page()));
         }
     }
@@ -156,7 +141,7 @@ TEST_F(Text, OnlyGlyphPixelsAreSetInTheCurrentColour) {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool set = (box[y] >> (7 - x)) & 1;
-            EXPECT_EQ(at(page(), x, y), set ? kInk : kBackground)
+            EXPECT_EQ(pixel(page(), x, y), set ? kInk : kBackground)
                 << "pixel (" << x << ", " << y << ")";
         }
     }
@@ -166,10 +151,10 @@ TEST_F(Text, LeftEdgeLeftOfTheScreenDrawsNothing) {
     // Centred with n = 4: left edge x - 15. At x = 14 it is -1, at x = 15 it is 0.
     draw(1, 1, 14, 100, kMarked);
     draw(0, 2, -1, 200, kMarked);
-    EXPECT_TRUE(pages_equal(Expected{}.page, page()));
+    EXPECT_TRUE(same_pixels(Expected{}.page, page()));
 
     draw(1, 1, 15, 100, kMarked);
-    EXPECT_TRUE(pages_equal(
+    EXPECT_TRUE(same_pixels(
         Expected{}.single(0, 92, 'A').bad(8, 92).single(16, 92, ' ').single(24, 92, 'B').page,
         page()));
 }
@@ -197,7 +182,7 @@ TEST_F(Text, CellsNotWhollyOnTheScreenAreSkipped) {
         SCOPED_TRACE(c.name);
         fill_page(device, 0, kBackground);
         draw(0, 2, c.x, c.y, c.text);
-        EXPECT_TRUE(pages_equal(c.expected.page, page()));
+        EXPECT_TRUE(same_pixels(c.expected.page, page()));
     }
 }
 
@@ -213,14 +198,14 @@ TEST_F(Text, ExtremeCoordinatesDrawNothing) {
             }
         }
     }
-    EXPECT_TRUE(pages_equal(Expected{}.page, page()));
+    EXPECT_TRUE(same_pixels(Expected{}.page, page()));
 }
 
 TEST_F(Text, BadShiftJisDrawsTheReplacementAndStopsAtTheEnd) {
     // A lone lead byte at the end, with more bytes after the terminator that must not be read.
     const char after_end[] = {'A', '\x81', '\0', '\x81', ' ', '\0'};
     draw(0, 2, 40, 40, after_end);
-    EXPECT_TRUE(pages_equal(Expected{}.single(40, 40, 'A').bad(48, 40).page, page()));
+    EXPECT_TRUE(same_pixels(Expected{}.single(40, 40, 'A').bad(48, 40).page, page()));
 
     // A lead byte followed by a byte that cannot be a trail: one replacement cell for the lead,
     // then the next byte as itself.
@@ -229,18 +214,18 @@ TEST_F(Text, BadShiftJisDrawsTheReplacementAndStopsAtTheEnd) {
          "\x9f\x7f"
          "B");
     EXPECT_TRUE(
-        pages_equal(Expected{}.bad(40, 40).single(48, 40, 0x7f).single(56, 40, 'B').page, page()));
+        same_pixels(Expected{}.bad(40, 40).single(48, 40, 0x7f).single(56, 40, 'B').page, page()));
 
     fill_page(device, 0, kBackground);
     draw(0, 2, 40, 40, "\xe0\x0a\xfc");
-    EXPECT_TRUE(pages_equal(Expected{}.bad(40, 40).single(48, 40, 0x0a).bad(56, 40).page, page()));
+    EXPECT_TRUE(same_pixels(Expected{}.bad(40, 40).single(48, 40, 0x0a).bad(56, 40).page, page()));
 }
 
 TEST_F(Text, EmptyAndNullStringsDrawNothing) {
     draw(0, 2, 10, 10, "");
     draw(1, 1, 10, 10, "");
     draw(0, 2, 10, 10, nullptr);
-    EXPECT_TRUE(pages_equal(Expected{}.page, page()));
+    EXPECT_TRUE(same_pixels(Expected{}.page, page()));
 }
 
 }  // namespace

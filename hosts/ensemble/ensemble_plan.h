@@ -1,0 +1,49 @@
+// The limits of an ensemble: the memory and the time it may take, and the plan that keeps an
+// ensemble within them or the one-line reason it is refused. The command line and the web
+// page's worker both plan here, so they refuse the same ensembles in the same words.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "ensemble/ensemble.h"
+
+namespace zepha::ensemble {
+
+inline constexpr std::size_t kMemoryLimitBytes = std::size_t{1} << 30;
+inline constexpr double kTimeLimitSeconds = 3600;
+
+// What the time limit counts. Both costs are for one core, optimised build, measured with
+// `zepha ensemble --mt 0.1 --mb 100 --ut 10 --vb 0 --angle 0 --push 0 --draws independent
+// --threads 1` on a loaded 15-core machine: 1000000 collisions x 32 runs took 4.65 s (145 ns a
+// collision); 1, 4 and 16 collisions x 4000000 runs took 0.79, 2.82 and 10.92 s (169 ns a
+// collision and 30 ns a run beside it). Both are rounded up for slower machines. A thread
+// beyond the cores adds no speed, so the estimate never divides by more threads than cores.
+struct EnsembleCosts {
+    // One collision with its sums.
+    static constexpr double kSecondsPerCollision = 200e-9;
+    // One run beside its collisions: its start state, its generator and its share of a block.
+    static constexpr double kSecondsPerRun = 100e-9;
+};
+
+// What running an ensemble will take.
+struct Plan {
+    unsigned threads = 1;          // threads that fit in memory, at most the ones asked for
+    std::size_t bytes = 0;         // memory held while it runs
+    double estimated_seconds = 0;  // from EnsembleCosts, on at most as many threads as cores
+};
+
+// The plan, or a one-line reason why the ensemble is refused.
+struct PlanCheck {
+    std::optional<Plan> plan;
+    std::string error;
+};
+// `threads` are the threads asked for, `cores` the cores there are (both at least 1).
+PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores);
+
+// The most collisions per run that an ensemble on one thread fits into the memory limit, for
+// the usage text: more threads fit fewer.
+long most_collisions_in_memory();
+
+}  // namespace zepha::ensemble
