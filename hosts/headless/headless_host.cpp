@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/output_clash.h"
-#include "common/stop_signals.h"
+#include "native/output_clash.h"
+#include "native/stop_signals.h"
 
 namespace zepha::hosts {
 

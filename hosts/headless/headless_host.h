@@ -1,10 +1,10 @@
 // The host of `--headless`: the script player alone, as fast as the machine goes.
 #pragma once
 
-#include "common/dumps.h"
-#include "common/runner.h"
-#include "common/script_player.h"
+#include "native/dumps.h"
+#include "native/script_player.h"
 #include "platform/machine.h"
+#include "shared/runner.h"
 
 namespace zepha::hosts {
 

@@ -18,11 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ensemble_arguments.h"
+#include "cli/ensemble_command.h"
+#include "cli/ensemble_report.h"
 #include "ensemble/ensemble.h"
-#include "ensemble/ensemble_arguments.h"
-#include "ensemble/ensemble_command.h"
 #include "ensemble/ensemble_plot.h"
-#include "ensemble/ensemble_report.h"
 #include "ensemble/theory.h"
 #include "platform/frame.h"
 

@@ -13,11 +13,11 @@
 #include <limits>
 #include <optional>
 
-#include "common/text_plane_text.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse_service.h"
+#include "shared/text_plane_text.h"
 
 // The page's side (page.js) under the names the host calls it by.
 EM_JS(int, zepha_page_take_event, (int* fields), { return Module.zephaPage.takeEvent(fields); });

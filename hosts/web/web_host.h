@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/bell.h"
-#include "common/command_line.h"
-#include "common/machine_controls.h"
-#include "common/runner.h"
-#include "common/wait_policy.h"
+#include "cli/command_line.h"
 #include "platform/frame.h"
+#include "shared/bell.h"
+#include "shared/machine_controls.h"
+#include "shared/runner.h"
+#include "shared/wait_policy.h"
 
 namespace zepha::hosts {
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/machine_controls.h"
-#include "common/run_record.h"
-#include "common/runner.h"
-#include "common/scaling.h"
+#include "cli/command_line.h"
+#include "shared/machine_controls.h"
+#include "shared/run_record.h"
+#include "shared/runner.h"
+#include "shared/scaling.h"
 #include "web/web_host.h"
 #include "zepha/fingerprint.h"
 #include "zepha/program.h"

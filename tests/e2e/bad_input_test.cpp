@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "common/png_writer.h"
 #include "headless_run.h"
 #include "machine_fixture.h"
+#include "native/png_writer.h"
 #include "platform/sjis_text.h"
 #include "temp_folder.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/png_writer.h"
 #include "headless_run.h"
+#include "native/png_writer.h"
 #include "platform/sjis_text.h"
 #include "temp_folder.h"
 

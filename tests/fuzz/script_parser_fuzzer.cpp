@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "common/script.h"
 #include "fuzz_support.h"
+#include "native/script.h"
 
 namespace {
 

@@ -4,20 +4,12 @@
 #include <cstdint>
 
 #include "ensemble/plot_title.h"
-#include "texts/texts.h"
+#include "zepha/languages.h"
 
 namespace zepha::font_subset {
 
 std::vector<const char*> shown_texts() {
-    std::vector<const char*> shown;
-    for (const Texts* table : language_tables()) {
-        for (const text_places::TextPlace& place : text_places::kPlaces) {
-            shown.push_back(table->*place.text);
-        }
-        for (const text_places::CaptionPlace& caption : text_places::kCaptions) {
-            shown.push_back(table->*caption.text);
-        }
-    }
+    std::vector<const char*> shown = every_text();
     shown.push_back(ensemble::kPlotTitle);
     return shown;
 }

@@ -1,0 +1,203 @@
+// The program's options as a table read by common/options.h, which words every refusal.
+#include "cli/command_line.h"
+
+#include <limits>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/whole_number.h"
+#include "zepha/languages.h"
+
+namespace zepha::hosts {
+
+namespace {
+
+enum class OptionName {
+    Seed,
+    Speed,
+    Scale,
+    Fullscreen,
+    WholePixels,
+    NoMouse,
+    Script,
+    Headless,
+    Trace,
+    Record,
+    Language,
+    Help,
+    Version
+};
+
+constexpr OptionRule<OptionName> kOptions[] = {
+    {"--seed", OptionName::Seed, true},
+    {"--speed", OptionName::Speed, true},
+    {"--scale", OptionName::Scale, true},
+    {"--fullscreen", OptionName::Fullscreen, false},
+    {"--whole-pixels", OptionName::WholePixels, false},
+    {"--no-mouse", OptionName::NoMouse, false},
+    {"--script", OptionName::Script, true},
+    {"--headless", OptionName::Headless, false},
+    {"--trace", OptionName::Trace, true},
+    {"--record", OptionName::Record, true},
+    {"--help", OptionName::Help, false},
+    {"--version", OptionName::Version, false},
+    {"--lang", OptionName::Language, true},
+};
+
+constexpr long long kMostScale = 64;
+
+// "ja, en": the codes --lang takes, the default first.
+std::string language_list() {
+    std::string list;
+    for (std::string_view code : language_codes()) {
+        list += (list.empty() ? "" : ", ") + std::string(code);
+    }
+    return list;
+}
+
+CommandLine failure(std::string_view reason) {
+    CommandLine result;
+    result.action = CommandLineAction::Fail;
+    result.error = refusal_line("zepha", reason);
+    return result;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+    CommandLine result;
+    Options& options = result.options;
+    bool help = false;
+    bool version = false;
+
+    auto take = [&](OptionName option,
+                    std::optional<std::string_view> value) -> std::optional<std::string> {
+        switch (option) {
+            case OptionName::Seed: {
+                auto number = parse_whole_number(*value, 0, kMostSeed);
+                if (!number) {
+                    return whole_number_between(0, kMostSeed);
+                }
+                options.seed = static_cast<std::uint16_t>(*number);
+                break;
+            }
+            case OptionName::Speed: {
+                auto number = parse_whole_number(*value, 0, std::numeric_limits<int>::max());
+                if (!number) {
+                    return "a whole number, 0 or more";
+                }
+                options.speed = static_cast<int>(*number);
+                break;
+            }
+            case OptionName::Scale: {
+                auto number = parse_whole_number(*value, 1, kMostScale);
+                if (!number) {
+                    return whole_number_between(1, kMostScale);
+                }
+                options.scale = static_cast<int>(*number);
+                break;
+            }
+            case OptionName::Script:
+            case OptionName::Trace:
+            case OptionName::Record:
+                if (value->empty()) {
+                    return "a file name";
+                }
+                (option == OptionName::Script  ? options.script
+                 : option == OptionName::Trace ? options.trace
+                                               : options.record) = std::string(*value);
+                break;
+            case OptionName::Language:
+                if (!has_language(*value)) {
+                    return "one of " + language_list();
+                }
+                options.language = std::string(*value);
+                break;
+            case OptionName::Fullscreen:
+                options.fullscreen = true;
+                break;
+            case OptionName::WholePixels:
+                options.whole_pixels = true;
+                break;
+            case OptionName::NoMouse:
+                options.no_mouse = true;
+                break;
+            case OptionName::Headless:
+                options.headless = true;
+                break;
+            case OptionName::Help:
+                help = true;
+                break;
+            case OptionName::Version:
+                version = true;
+                break;
+        }
+        return std::nullopt;
+    };
+    if (const OptionsRead read = read_options<OptionName>(arguments, kOptions, take);
+        read.refusal) {
+        return failure(*read.refusal);
+    }
+
+    // Asking for help or the version never fails over the other options: they are answered
+    // once the whole line was found well formed.
+    if (help) {
+        result.action = CommandLineAction::ShowHelp;
+        return result;
+    }
+    if (version) {
+        result.action = CommandLineAction::ShowVersion;
+        return result;
+    }
+    if (options.headless && !options.script) {
+        return failure("--headless needs --script FILE");
+    }
+    return result;
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return parse_command_line(arguments);
+}
+
+std::string usage_text() {
+    return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
+           "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
+           "             [--record FILE.csv] [--lang CODE] [--help] [--version]\n"
+           "       zepha ensemble --help\n"
+           "\n"
+           "Brownian motion simulator on an emulated 640 x 400 machine.\n"
+           "\n"
+           "  --seed N       seed the random generator with N (0-" +
+           std::to_string(kMostSeed) +
+           ") instead of the clock\n"
+           "  --speed N      collisions per second during a run (default 60, 0 = no limit)\n"
+           "  --scale N      window scale, a whole number (default: the largest that fits)\n"
+           "  --fullscreen   start in full screen (F11 or Alt+Enter toggles)\n"
+           "  --whole-pixels show the picture only at whole scales, never reduced smoothly\n"
+           "                 to fill the window (F6 toggles)\n"
+           "  --no-mouse     run as a machine without a mouse driver\n"
+           "  --script FILE  replay the script FILE ('-' is standard input); in a window the\n"
+           "                 user takes over when it is used up\n"
+           "  --headless     no window: run the script and write its outputs (needs --script)\n"
+           "  --trace FILE   write every byte sent to the text plane to FILE, raw\n"
+           "  --record FILE  write one CSV row per collision of the run to FILE, as it goes\n"
+           "  --lang CODE    the language of the program's texts: " +
+           language_list() +
+           " (the first is the default)\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "\n"
+           "Exit status: 1 when the program ends, 2 for a bad command line or script or when\n"
+           "the window or an output file cannot be opened, 3 when a headless script is used\n"
+           "up while the program waits for input.\n";
+}
+
+std::string version_text() {
+    return "zepha " ZEPHA_VERSION "\n";
+}
+
+}  // namespace zepha::hosts

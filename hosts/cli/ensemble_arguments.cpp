@@ -1,0 +1,262 @@
+// The subcommand's arguments, checked whole: a refusal is one line, before any work is done.
+#include "cli/ensemble_arguments.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "cli/ensemble_plan.h"
+#include "cli/options.h"
+#include "cli/whole_number.h"
+
+namespace zepha::ensemble {
+
+namespace {
+
+enum class Name {
+    Mt,
+    Mb,
+    Ut,
+    Vb,
+    Angle,
+    Push,
+    Collisions,
+    Runs,
+    Seed,
+    Draws,
+    Threads,
+    Csv,
+    Plot,
+    Help
+};
+
+// The options the command requires come first, so that a refusal names the first one missing.
+constexpr hosts::OptionRule<Name> kOptions[] = {
+    {"--mt", Name::Mt, true, true},
+    {"--mb", Name::Mb, true, true},
+    {"--ut", Name::Ut, true, true},
+    {"--vb", Name::Vb, true, true},
+    {"--angle", Name::Angle, true, true},
+    {"--push", Name::Push, true, true},
+    {"--collisions", Name::Collisions, true, true},
+    {"--runs", Name::Runs, true, true},
+    {"--seed", Name::Seed, true},
+    {"--draws", Name::Draws, true},
+    {"--threads", Name::Threads, true},
+    {"--csv", Name::Csv, true},
+    {"--plot", Name::Plot, true},
+    {"--help", Name::Help, false},
+};
+
+ParsedCommand failure(std::string_view reason) {
+    ParsedCommand result;
+    result.action = CommandAction::Fail;
+    result.error = hosts::refusal_line("zepha ensemble", reason);
+    return result;
+}
+
+#if defined(__cpp_lib_to_chars)
+std::optional<double> parse_real(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+#else
+// The web page's C++ library has no from_chars for doubles: strtod, also correctly rounded,
+// held to the same words. Only digits, one point, an exponent and signs where from_chars has
+// them: no blanks, no leading '+', no hexadecimal, no "inf" or "nan".
+std::optional<double> parse_real(std::string_view text) {
+    if (text.empty() || text.size() > 4096 || text.front() == '+' ||
+        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string copy(text);
+    char* stop = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &stop);
+    const bool underflow = errno == ERANGE && value == 0;
+    if (stop != copy.c_str() + copy.size() || underflow || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+#endif
+
+// Digits only, within [minimum, maximum].
+std::optional<long> whole(std::string_view text, long minimum, long maximum) {
+    const auto value = hosts::parse_whole_number(text, minimum, maximum);
+    return value ? std::optional<long>(static_cast<long>(*value)) : std::nullopt;
+}
+
+}  // namespace
+
+ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments,
+                                     std::uint16_t clock_seed) {
+    ParsedCommand result;
+    CommandOptions& options = result.options;
+    options.spec.seed = clock_seed;
+    bool help = false;
+
+    auto take = [&](Name option,
+                    std::optional<std::string_view> value) -> std::optional<std::string> {
+        ModelParameters& p = options.spec.parameters;
+        double* real = nullptr;
+        switch (option) {
+            case Name::Mt:
+                real = &p.mt;
+                break;
+            case Name::Mb:
+                real = &p.mb;
+                break;
+            case Name::Ut:
+                real = &p.ut;
+                break;
+            case Name::Vb:
+                real = &p.vb;
+                break;
+            case Name::Angle:
+                real = &p.ai;
+                break;
+            case Name::Push:
+                real = &p.ax;
+                break;
+            case Name::Collisions: {
+                auto number = whole(*value, 1, kMostCollisions);
+                if (!number) {
+                    return hosts::whole_number_between(1, kMostCollisions);
+                }
+                options.spec.collisions = *number;
+                break;
+            }
+            case Name::Runs: {
+                auto number = whole(*value, kFewestRuns, kMostRuns);
+                if (!number) {
+                    return hosts::whole_number_between(kFewestRuns, kMostRuns);
+                }
+                options.spec.runs = *number;
+                break;
+            }
+            case Name::Seed: {
+                auto number = whole(*value, 0, hosts::kMostSeed);
+                if (!number) {
+                    return hosts::whole_number_between(0, hosts::kMostSeed);
+                }
+                options.spec.seed = static_cast<std::uint16_t>(*number);
+                break;
+            }
+            case Name::Draws:
+                if (*value == "program") {
+                    options.spec.draws = DrawSource::ProgramSeeds;
+                } else if (*value == "independent") {
+                    options.spec.draws = DrawSource::Independent;
+                } else {
+                    return "'program' or 'independent'";
+                }
+                break;
+            case Name::Threads: {
+                auto number = whole(*value, 1, kMostThreads);
+                if (!number) {
+                    return hosts::whole_number_between(1, kMostThreads);
+                }
+                options.threads = static_cast<unsigned>(*number);
+                break;
+            }
+            case Name::Csv:
+            case Name::Plot:
+                if (value->empty()) {
+                    return "a file name";
+                }
+                (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
+                break;
+            case Name::Help:
+                help = true;
+                break;
+        }
+        if (real != nullptr) {
+            auto number = parse_real(*value);
+            if (!number) {
+                return "a finite real number";
+            }
+            *real = *number;
+        }
+        return std::nullopt;
+    };
+    const hosts::OptionsRead read = hosts::read_options<Name>(arguments, kOptions, take);
+    if (read.refusal) {
+        return failure(*read.refusal);
+    }
+    if (help) {
+        result.action = CommandAction::ShowHelp;
+        return result;
+    }
+    if (const std::optional<std::string> missing =
+            hosts::first_missing<Name>(kOptions, read.given)) {
+        return failure(*missing);
+    }
+    if (options.spec.draws == DrawSource::ProgramSeeds && options.spec.runs > kMostProgramRuns) {
+        const std::string seeds = std::to_string(kMostProgramRuns);
+        return failure("more than " + seeds + " runs would repeat the program's runs (it has " +
+                       seeds + " seeds); --draws independent takes more");
+    }
+    const ModelParameters& p = options.spec.parameters;
+    if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {
+        return failure("the masses --mt and --mb must be 0 or more, not both 0");
+    }
+    return result;
+}
+
+std::string ensemble_usage_text() {
+    const std::string seeds = std::to_string(kMostProgramRuns);
+    // The collisions one thread fits, to the nearest ten thousand below.
+    const std::string in_memory = std::to_string(most_collisions_in_memory() / 10000 * 10000);
+    return "usage: zepha ensemble --mt M --mb M --ut U --vb V --angle DEG --push AX\n"
+           "                      --collisions N --runs K [--seed S] [--draws "
+           "program|independent]\n"
+           "                      [--threads T] [--csv FILE] [--plot FILE.png]\n"
+           "\n"
+           "Runs the program's collision model K times, run k exactly as the program runs with\n"
+           "--seed (S + k) mod " +
+           seeds +
+           ", and sets the averages after each collision beside the\n"
+           "model's exact expectations (docs/theory.md).\n"
+           "\n"
+           "  --mt, --mb      masses of a trace molecule and of the large molecule\n"
+           "  --ut            speed of the trace molecules\n"
+           "  --vb, --angle   initial speed and direction (degrees from the X axis)\n"
+           "  --push AX       velocity added along X at every collision\n"
+           "  --collisions N  collisions per run (1 to " +
+           std::to_string(kMostCollisions) +
+           "; the ensemble must also fit in\n"
+           "                  " +
+           std::to_string(kMemoryLimitBytes >> 30) + " GB, which one thread does up to about " +
+           in_memory +
+           ", more threads\n"
+           "                  less: a refusal says how much an ensemble needs)\n"
+           "  --runs K        runs (" +
+           std::to_string(kFewestRuns) + " to " + seeds +
+           ", one per seed of the program; with --draws\n"
+           "                  independent up to " +
+           std::to_string(kMostRuns) +
+           ")\n"
+           "  --seed S        seed of the first run (0-" +
+           std::to_string(hosts::kMostSeed) +
+           "; default: the clock, as the program)\n"
+           "  --draws D       'program' (default): the program's runs, seeds S, S + 1, ...;\n"
+           "                  'independent': the same draws made independently, the theory's\n"
+           "                  assumption (runs for consecutive seeds are not quite independent)\n"
+           "  --threads T     threads (default: every core); the result does not depend on it\n"
+           "  --csv FILE      the table for every collision count, as CSV\n"
+           "  --plot FILE     the R^2 curve with its theory and error band, as a PNG\n"
+           "\n"
+           "Exit status: 0 when done, 2 for bad arguments, an ensemble beyond the memory or time\n"
+           "limits, or an output that cannot be written.\n";
+}
+
+}  // namespace zepha::ensemble

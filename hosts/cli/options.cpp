@@ -1,0 +1,48 @@
+// The words of every refusal of both command lines, written once.
+#include "cli/options.h"
+
+namespace zepha::hosts {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+}  // namespace
+
+std::string unexpected_argument(std::string_view argument) {
+    return "unexpected argument " + quoted(argument);
+}
+
+std::string unknown_option(std::string_view name) {
+    return "unknown option " + quoted(name);
+}
+
+std::string takes_no_value(std::string_view name) {
+    return "option " + quoted(name) + " takes no value";
+}
+
+std::string needs_a_value(std::string_view name) {
+    return "option " + quoted(name) + " needs a value";
+}
+
+std::string bad_value(std::string_view value, std::string_view name, std::string_view expected) {
+    return "bad value " + quoted(value) + " for " + std::string(name) + " (" +
+           std::string(expected) + ")";
+}
+
+std::string missing_option(std::string_view name) {
+    return "missing " + std::string(name);
+}
+
+std::string refusal_line(std::string_view command, std::string_view reason) {
+    return std::string(command) + ": " + std::string(reason) + " (try '" + std::string(command) +
+           " --help')";
+}
+
+std::string whole_number_between(long long minimum, long long maximum) {
+    return "a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+}
+
+}  // namespace zepha::hosts

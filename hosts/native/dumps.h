@@ -1,0 +1,25 @@
+// The output commands of a script as files, for the headless and the window host: the frame as
+// shown (RGB PNG), a graphics page (indexed PNG), the text plane (UTF-8). Each says why on
+// standard error and throws pc98::ProgramExit{2} when the file cannot be written.
+#pragma once
+
+#include <string>
+
+#include "native/script_player.h"
+#include "platform/machine.h"
+
+namespace zepha::hosts {
+
+void write_shot(const pc98::Machine& machine, const std::string& path);
+void write_page(const pc98::Machine& machine, int page, const std::string& path);
+void write_text(const pc98::Machine& machine, const std::string& path);
+
+// A script's outputs written to their files.
+class FileOutputs : public ScriptOutputs {
+public:
+    void shot(const pc98::Machine& machine, const std::string& path) override;
+    void page(const pc98::Machine& machine, int page, const std::string& path) override;
+    void text(const pc98::Machine& machine, const std::string& path) override;
+};
+
+}  // namespace zepha::hosts

@@ -1,0 +1,98 @@
+// The parameter form, the echo of the parameters inside the windows, and the figures of each
+// collision, all on the text plane in the colour last set.
+#include <cstring>
+
+#include "routines.h"
+#include "zepha/display_mode.h"
+
+namespace zepha {
+
+namespace {
+constexpr int kFormColumn = 8;
+
+enum class Field { Real, Integer };
+
+// Asks one field at its row. Text that does not convert at all is thrown away with the rest
+// of its line and the field is asked again, with the bell; the variable keeps its value.
+void ask(int row, const char* prompt, Field field, void* into) {
+    for (;;) {
+        locate(kFormColumn, row);
+        printf("%s", prompt);
+        int converted = field == Field::Real ? scanf("%lf", static_cast<double*>(into))
+                                             : scanf("%d", static_cast<int*>(into));
+        if (converted == 1) {
+            return;
+        }
+        pc98::discard_input_line();
+        beep();
+        // Blank what was typed after the prompt before asking again.
+        locate(kFormColumn, row);
+        printf("%*s", 80 - kFormColumn - 1, "");
+    }
+}
+
+}  // namespace
+
+void dat_in(double* mt, double* mb, double* ut, double* vb, double* ai, double* ax, int* ch,
+            double* no) {
+    const Texts& text = texts();
+    color(0);
+    ask(7, text.prompt_trace_mass, Field::Real, mt);
+    ask(8, text.prompt_brownian_mass, Field::Real, mb);
+    ask(9, text.prompt_trace_speed, Field::Real, ut);
+    ask(10, text.prompt_brownian_speed, Field::Real, vb);
+    ask(11, text.prompt_angle, Field::Real, ai);
+    ask(12, text.prompt_push, Field::Real, ax);
+    ask(13, text.prompt_mode, Field::Integer, ch);
+    if (display_mode(*ch) == DisplayMode::Movement) {
+        ask(14, text.prompt_collisions, Field::Real, no);
+    }
+}
+
+void clr_txt() {
+    for (int row = 7; row <= 13; ++row) {
+        locate(kFormColumn, row);
+        printf("%s", texts().echo_blank);
+    }
+}
+
+void result(double mt, double mb, double ut, double vb, double ai, double ax, int ch) {
+    const Texts& text = texts();
+    clr_txt();
+    // The formats come from the language's table; each has the one %5.3lf of its line, which
+    // the table's test holds every language to.
+    locate(kFormColumn, 7);
+    printf(text.echo_trace_mass, mt);
+    locate(kFormColumn, 8);
+    printf(text.echo_brownian_mass, mb);
+    locate(kFormColumn, 9);
+    printf(text.echo_trace_speed, ut);
+    locate(kFormColumn, 10);
+    printf(text.echo_brownian_speed, vb);
+    locate(kFormColumn, 11);
+    printf(text.echo_angle, ai);
+    locate(kFormColumn, 12);
+    printf(text.echo_push, ax);
+    locate(kFormColumn, 13);
+    if (display_mode(ch) == DisplayMode::Movement) {
+        printf("%s", text.echo_mode_movement);
+    } else {
+        printf("%s", text.echo_mode_split);
+    }
+}
+
+void data_out(double i, double r) {
+    const Texts& text = texts();
+    setactivepage(0);
+    locate(65, 4);
+    printf(text.collision_number, i);
+    locate(65, 5);
+    printf(text.distance, r);
+    setactivepage(1);
+    locate(65, 4);
+    printf(text.collision_number, i);
+    locate(65, 5);
+    printf(text.distance, r);
+}
+
+}  // namespace zepha

@@ -1,0 +1,748 @@
+// The ensemble lab: run k is the program's own run with seed S + k, bit for bit; the averages do
+// not depend on the threads; the exact expectations agree with large ensembles and with their
+// own definitions and limits; the command refuses what it cannot do in one line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/ensemble_command.h"
+#include "ensemble/ensemble.h"
+#include "ensemble/ensemble_plot.h"
+#include "ensemble/theory.h"
+#include "headless/headless_host.h"
+#include "platform/machine.h"
+#include "routines.h"
+#include "shared/run_record.h"
+#include "shared/runner.h"
+#include "temp_folder.h"
+
+namespace zepha::ensemble {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The rows of a CSV file after its comment lines and its column line.
+std::vector<std::vector<double>> csv_rows(const std::string& text, std::string* columns) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    bool named = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("#")) {
+            continue;
+        }
+        if (!named) {
+            named = true;
+            if (columns != nullptr) {
+                *columns = line;
+            }
+            continue;
+        }
+        std::vector<double> row;
+        for (const char* at = line.c_str();;) {
+            char* end = nullptr;
+            row.push_back(std::strtod(at, &end));
+            if (*end != ',') {
+                break;
+            }
+            at = end + 1;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    test_support::TempFolder folder_{"ensemble"};
+    const fs::path dir = folder_.path();
+};
+
+using ProgramEquivalence = TempDir;
+
+TEST_F(ProgramEquivalence, RunKIsTheProgramsRunWithSeedSPlusK) {
+    // The parameters go through the command's own parsing, as a user would type them; the same
+    // texts are typed into the program's form. S = 65534 makes the seeds wrap past 65535.
+    const std::vector<std::string_view> arguments = {
+        "--mt", "0.1",    "--mb", "100",          "--ut", "10",     "--vb", "2.5",    "--angle",
+        "33.3", "--push", "0.05", "--collisions", "250",  "--runs", "4",    "--seed", "65534",
+    };
+    ParsedCommand command = parse_ensemble_command(arguments, 0);
+    ASSERT_EQ(command.action, CommandAction::Run) << command.error;
+    const EnsembleSpec& spec = command.options.spec;
+    const std::uint16_t expected_seeds[] = {65534, 65535, 0, 1};
+
+    for (long k = 0; k < spec.runs; ++k) {
+        SCOPED_TRACE("run " + std::to_string(k));
+        ASSERT_EQ(run_seed(spec.seed, k), expected_seeds[k]);
+        hosts::Options options;
+        options.seed = run_seed(spec.seed, k);
+        options.headless = true;
+        options.record = (dir / ("run" + std::to_string(k) + ".csv")).string();
+        hosts::ScriptParse parse = hosts::parse_script(
+            "type 0.1\\n100\\n10\\n2.5\\n33.3\\n0.05\\n1\\n250\\n\ntype y\n", "equivalence");
+        ASSERT_TRUE(parse.script) << parse.error;
+        hosts::HeadlessHost host(std::move(*parse.script));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(hosts::run_program(host, options, program_main), hosts::kStatusScriptUsedUp);
+        ::testing::internal::GetCapturedStderr();
+
+        const std::vector<std::vector<double>> recorded =
+            csv_rows(read_file(*options.record), nullptr);
+        std::vector<std::vector<double>> ours;
+        run_one(spec.parameters, run_seed(spec.seed, k), spec.collisions,
+                [&](long n, const CollisionState& m) {
+                    ours.push_back({static_cast<double>(n), m.an, m.ac, m.x, m.y, m.vx, m.vy, m.r});
+                });
+        ASSERT_EQ(recorded.size(), ours.size());
+        for (std::size_t row = 0; row < ours.size(); ++row) {
+            for (std::size_t column = 0; column < ours[row].size(); ++column) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(recorded[row][column]),
+                          std::bit_cast<std::uint64_t>(ours[row][column]))
+                    << "collision " << row + 1 << ", column " << column << ": program "
+                    << recorded[row][column] << ", ensemble " << ours[row][column];
+            }
+        }
+    }
+}
+
+TEST(Ensemble, TheResultDoesNotDependOnTheThreads) {
+    // 203 runs: twelve full blocks and a short one.
+    EnsembleSpec spec;
+    spec.parameters = {1, 4, 3, 1, 60, 0.25};
+    spec.collisions = 40;
+    spec.runs = 203;
+    spec.seed = 65500;
+    const Theory reference(spec.parameters, uniform_angles(), spec.collisions);
+    const EnsembleResult one = run_ensemble(spec, reference, 1);
+    for (unsigned threads : {2u, 4u, 7u}) {
+        SCOPED_TRACE(threads);
+        const EnsembleResult many = run_ensemble(spec, reference, threads);
+        ASSERT_EQ(many.rows.size(), one.rows.size());
+        for (std::size_t row = 0; row < one.rows.size(); ++row) {
+            for (std::size_t q = 0; q < kQuantities; ++q) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(one.rows[row][q].mean))
+                    << "collision " << row + 1 << ", quantity " << q;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(one.rows[row][q].standard_error))
+                    << "collision " << row + 1 << ", quantity " << q;
+            }
+        }
+    }
+}
+
+// The page's worker takes the blocks one at a time on one thread: once done, the result is the
+// threads' bit for bit, and after k blocks it is the ensemble of the first 16 k runs, for both
+// sources of draws.
+TEST(Ensemble, SteppedBlocksGiveTheThreadsResultAndPartialEnsembles) {
+    auto same = [](const EnsembleResult& a, const EnsembleResult& b) {
+        ASSERT_EQ(a.runs, b.runs);
+        ASSERT_EQ(a.rows.size(), b.rows.size());
+        for (std::size_t row = 0; row < a.rows.size(); ++row) {
+            for (std::size_t q = 0; q < kQuantities; ++q) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(b.rows[row][q].mean))
+                    << "collision " << row + 1 << ", quantity " << q;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(b.rows[row][q].standard_error))
+                    << "collision " << row + 1 << ", quantity " << q;
+            }
+        }
+    };
+    for (DrawSource draws : {DrawSource::ProgramSeeds, DrawSource::Independent}) {
+        SCOPED_TRACE(draws == DrawSource::ProgramSeeds ? "program seeds" : "independent draws");
+        EnsembleSpec spec;
+        spec.parameters = {1, 4, 3, 1, 60, 0.25};
+        spec.collisions = 30;
+        spec.runs = 83;  // five full blocks and one of three runs
+        spec.seed = 65530;
+        spec.draws = draws;
+        const Theory reference(spec.parameters, uniform_angles(), spec.collisions);
+        SteppedEnsemble stepped(spec, reference);
+        EXPECT_TRUE(stepped.result().rows.empty()) << "no estimates before the first block";
+        for (long blocks = 1; blocks <= 5; ++blocks) {
+            SCOPED_TRACE(blocks);
+            ASSERT_TRUE(stepped.run_block());
+            EXPECT_FALSE(stepped.finished());
+            EnsembleSpec first = spec;
+            first.runs = blocks * kRunsPerBlock;
+            same(stepped.result(), run_ensemble(first, reference, 3));
+        }
+        ASSERT_TRUE(stepped.run_block());
+        EXPECT_TRUE(stepped.finished());
+        EXPECT_EQ(stepped.runs_done(), 83);
+        EXPECT_FALSE(stepped.run_block()) << "nothing is left after the last block";
+        same(stepped.result(), run_ensemble(spec, reference, 4));
+    }
+}
+
+TEST(Ensemble, AveragesAreThoseOfTheSingleRuns) {
+    // Three runs by hand against the ensemble of the same three.
+    EnsembleSpec spec;
+    spec.parameters = {2, 3, 1.5, 0.5, 10, -0.1};
+    spec.collisions = 30;
+    spec.runs = 3;
+    spec.seed = 9;
+    const Theory reference(spec.parameters, uniform_angles(), spec.collisions);
+    const EnsembleResult result = run_ensemble(spec, reference, 2);
+    std::vector<std::vector<double>> r2(3), vx(3);
+    for (long k = 0; k < 3; ++k) {
+        run_one(spec.parameters, run_seed(spec.seed, k), spec.collisions,
+                [&](long, const CollisionState& m) {
+                    r2[k].push_back(m.x * m.x + m.y * m.y);
+                    vx[k].push_back(m.vx);
+                });
+    }
+    for (long n = 1; n <= spec.collisions; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        const double mean = (r2[0][i] + r2[1][i] + r2[2][i]) / 3;
+        double squares = 0;
+        for (int k = 0; k < 3; ++k) {
+            squares += (r2[k][i] - mean) * (r2[k][i] - mean);
+        }
+        const double error = std::sqrt(squares / 2 / 3);
+        EXPECT_NEAR(result.at(n, Quantity::R2).mean, mean, 1e-9 * (1 + mean)) << n;
+        EXPECT_NEAR(result.at(n, Quantity::R2).standard_error, error, 1e-7 * (1 + error)) << n;
+        EXPECT_NEAR(result.at(n, Quantity::Vx).mean, (vx[0][i] + vx[1][i] + vx[2][i]) / 3, 1e-12)
+            << n;
+    }
+}
+
+struct Case {
+    const char* name;
+    ModelParameters parameters;
+};
+
+const Case kCases[] = {
+    {"HeavyNoPush", {1, 20, 4, 2, 45, 0}},
+    {"PushFromRest", {1, 5, 3, 0, 0, 0.3}},
+    {"EqualMassesPushBack", {1, 1, 2, 5, 120, -0.2}},
+    {"TraceAtRest", {1, 3, 0, 4, 200, 0.1}},
+    {"NoLargeMass", {1, 0, 1.5, 1, 10, 0.05}},
+};
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr const char* kQuantityNames[kQuantities] = {"R2", "vx", "vy", "v2", "vx2", "vy2", "vxvy"};
+
+// Every figure after every collision lies within a few standard errors of its exact
+// expectation. A wrong factor anywhere in the recursions is many standard errors off.
+void expect_agreement(const EnsembleResult& result, const Theory& theory,
+                      std::initializer_list<Quantity> quantities, double standard_errors) {
+    for (long n = 1; n <= result.collisions; ++n) {
+        for (Quantity quantity : quantities) {
+            const Estimate& estimate = result.at(n, quantity);
+            const double expected = expectation_of(theory.at(n), quantity);
+            ASSERT_LE(std::abs(estimate.mean - expected),
+                      standard_errors * estimate.standard_error + 1e-9 * (1 + std::abs(expected)))
+                << kQuantityNames[static_cast<int>(quantity)] << " after " << n
+                << " collisions: mean " << estimate.mean << " +- " << estimate.standard_error
+                << ", theory " << expected;
+        }
+    }
+}
+
+class TheoryAgainstIndependentDraws : public ::testing::TestWithParam<Case> {};
+
+// The program's values k/32767.1 drawn independently: the theory for those draws is exact.
+TEST_P(TheoryAgainstIndependentDraws, EveryFigureAgrees) {
+    EnsembleSpec spec;
+    spec.parameters = GetParam().parameters;
+    spec.collisions = 200;
+    spec.runs = 4000;
+    spec.seed = 2024;
+    spec.draws = DrawSource::Independent;
+    const Theory theory(spec.parameters, generator_angles(), spec.collisions);
+    const EnsembleResult result = run_ensemble(spec, theory, 8);
+    expect_agreement(result, theory,
+                     {Quantity::R2, Quantity::Vx, Quantity::Vy, Quantity::V2, Quantity::Vx2,
+                      Quantity::Vy2, Quantity::VxVy},
+                     5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, TheoryAgainstIndependentDraws, ::testing::ValuesIn(kCases),
+                         case_name);
+
+class TheoryAgainstProgramRuns : public ::testing::TestWithParam<Case> {};
+
+// The lab's own ensembles, the program's runs for consecutive seeds: R^2, which sums the
+// velocities over the whole run, agrees after every collision.
+TEST_P(TheoryAgainstProgramRuns, RSquaredAgrees) {
+    EnsembleSpec spec;
+    spec.parameters = GetParam().parameters;
+    spec.collisions = 200;
+    spec.runs = 4000;
+    spec.seed = 2024;
+    const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+    const EnsembleResult result = run_ensemble(spec, theory, 8);
+    expect_agreement(result, theory, {Quantity::R2}, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, TheoryAgainstProgramRuns, ::testing::ValuesIn(kCases),
+                         case_name);
+
+// Why the program's runs are checked on R^2 alone: its generator is linear in the seed, so
+// across consecutive seeds the two angles of one collision lie on a lattice. For the seeds
+// 2024 to 6023 the angles of collision 95 nearly add up to a constant, where independent
+// angles would leave the average of e^(i (an + ac)) near 1/sqrt(4000) = 0.016. A velocity
+// average at such a collision strays by many standard errors; R^2 sums over all of them.
+TEST(ProgramRuns, ConsecutiveSeedsAreALatticeNotASample) {
+    auto sum_of_angles_at = [](DrawSource draws, long collision) {
+        std::complex<double> sum = 0;
+        for (long k = 0; k < 4000; ++k) {
+            CollisionState m = start_state({1, 5, 3, 0, 0, 0});
+            auto step = [&](auto generator) {
+                for (long n = 1; n <= collision; ++n) {
+                    collide(m, generator);
+                }
+            };
+            if (draws == DrawSource::ProgramSeeds) {
+                step(ProgramGenerator::for_run(2024, k));
+            } else {
+                step(IndependentGenerator::for_run(2024, k));
+            }
+            sum += std::polar(1.0, m.an + m.ac);
+        }
+        return std::abs(sum) / 4000.0;
+    };
+    EXPECT_GT(sum_of_angles_at(DrawSource::ProgramSeeds, 95), 0.15);
+    EXPECT_LT(sum_of_angles_at(DrawSource::Independent, 95), 0.05);
+    EXPECT_LT(sum_of_angles_at(DrawSource::ProgramSeeds, 94), 0.05);
+}
+
+TEST(Theory, RSquaredIsTheDoubleSumOfVelocityCorrelations) {
+    for (AngleMoments angles : {uniform_angles(), generator_angles()}) {
+        const Theory theory({1, 4, 3, 2, 30, 0.4}, angles, 40);
+        for (long n = 1; n <= 40; ++n) {
+            double sum = 0;
+            for (long j = 1; j <= n; ++j) {
+                for (long k = 1; k <= n; ++k) {
+                    sum += theory.velocity_correlation(std::min(j, k), std::max(j, k));
+                }
+            }
+            EXPECT_NEAR(theory.at(n).r2, sum, 1e-10 * sum) << n;
+        }
+        // The correlation at lag 0 is the mean squared speed.
+        EXPECT_EQ(theory.velocity_correlation(7, 7), theory.at(7).v2);
+    }
+}
+
+TEST(Theory, MeanVelocityRelaxesTowardsTheDrift) {
+    const ModelParameters parameters{1, 3, 2, 5, 30, 0.6};
+    const Theory theory(parameters, uniform_angles(), 300);
+    const double z = 0.25;
+    EXPECT_EQ(theory.mass_share(), z);
+    EXPECT_EQ(theory.drift_velocity(), std::complex<double>(0.6 / z, 0));
+    const CollisionState start = start_state(parameters);
+    for (long n : {0L, 1L, 2L, 10L, 100L, 300L}) {
+        const double factor = std::pow(1 - z, static_cast<double>(n));
+        EXPECT_NEAR(theory.at(n).vx, 0.6 / z + factor * (start.vx - 0.6 / z), 1e-12) << n;
+        EXPECT_NEAR(theory.at(n).vy, factor * start.vy, 1e-12) << n;
+    }
+}
+
+TEST(Theory, MeanSquaredSpeedTendsToTheMassRatioTimesUtSquared) {
+    const std::pair<ModelParameters, double> cases[] = {
+        {{1, 1, 2, 5, 0, 0}, 4.0},        // z = 1/2
+        {{1, 9, 3, 0, 0, 0}, 1.0},        // z = 1/10
+        {{0.1, 100, 10, 3, 45, 0}, 0.1},  // z about 1/1000, slow
+    };
+    for (const auto& [parameters, limit] : cases) {
+        SCOPED_TRACE(parameters.mb);
+        const Theory theory(parameters, uniform_angles(), 100000);
+        EXPECT_NEAR(theory.at(100000).v2, limit, 1e-9 * limit);
+        EXPECT_NEAR(theory.at(100000).vx2, limit / 2, 1e-9 * limit);
+        EXPECT_NEAR(theory.at(100000).vxvy, 0, 1e-9 * limit);
+    }
+}
+
+TEST(Theory, StationaryStartGrowsAsTheClosedForm) {
+    // Started at the stationary mean squared speed P = (mt/mb) ut^2 with no push, every
+    // collision keeps it, and E[R_n^2] = P (n (2 - z)/z - 2 (1 - z)(1 - (1 - z)^n)/z^2).
+    const double z = 0.2;  // mt 1, mb 4
+    const double stationary = 0.25 * 9;
+    const ModelParameters parameters{1, 4, 3, std::sqrt(stationary), 70, 0};
+    const Theory theory(parameters, uniform_angles(), 400);
+    for (long n : {1L, 2L, 3L, 10L, 57L, 400L}) {
+        const double power = std::pow(1 - z, static_cast<double>(n));
+        const double expected = stationary * (static_cast<double>(n) * (2 - z) / z -
+                                              2 * (1 - z) * (1 - power) / (z * z));
+        EXPECT_NEAR(theory.at(n).r2, expected, 1e-11 * expected) << n;
+        EXPECT_NEAR(theory.at(n).v2, stationary, 1e-12) << n;
+    }
+}
+
+TEST(Theory, NoTraceMassIsTheDeterministicMotion) {
+    // z = 0: every collision only adds the push, and the run is its own expectation.
+    const ModelParameters parameters{0, 2, 7, 1.5, 40, 0.2};
+    const Theory theory(parameters, uniform_angles(), 50);
+    run_one(parameters, 123, 50, [&](long n, const CollisionState& m) {
+        const Expectation& e = theory.at(n);
+        EXPECT_NEAR(e.vx, m.vx, 1e-12) << n;
+        EXPECT_NEAR(e.vy, m.vy, 1e-12) << n;
+        EXPECT_NEAR(e.x, m.x, 1e-10) << n;
+        EXPECT_NEAR(e.r2, m.x * m.x + m.y * m.y, 1e-10 * e.r2) << n;
+        EXPECT_NEAR(e.vx2, m.vx * m.vx, 1e-10) << n;
+    });
+}
+
+TEST(Theory, TheGeneratorsDrawsAreExactlyAveraged) {
+    // Angles k/32767.1 x 2 pi: the geometric series in closed form, about 0.9/32768.
+    const AngleMoments angles = generator_angles();
+    const double step = 6.283185307179586 / 32767.1;
+    const std::complex<double> i(0, 1);
+    const std::complex<double> first =
+        (std::exp(i * (32768 * step)) - 1.0) / (32768.0 * (std::exp(i * step) - 1.0));
+    EXPECT_NEAR(angles.first.real(), first.real(), 1e-12);
+    EXPECT_NEAR(angles.first.imag(), first.imag(), 1e-12);
+    EXPECT_NEAR(angles.first.real(), 0.9 / 32768, 0.01 * 0.9 / 32768);
+
+    // With the trace molecules at rest only the scattering angle is random: one collision
+    // averaged over all 32768 draws is exactly the generator's expectation after one collision.
+    const ModelParameters parameters{1, 2, 0, 3, 25, 0.1};
+    const Theory theory(parameters, angles, 1);
+    double vx = 0, vy = 0, v2 = 0, vxvy = 0;
+    for (int k = 0; k < 32768; ++k) {
+        CollisionState m = start_state(parameters);
+        const double draws[2] = {0.0, k / 32767.1};
+        int next = 0;
+        collide(m, [&] { return draws[next++]; });
+        vx += m.vx, vy += m.vy, v2 += m.vx * m.vx + m.vy * m.vy, vxvy += m.vx * m.vy;
+    }
+    EXPECT_NEAR(theory.at(1).vx, vx / 32768, 1e-12);
+    EXPECT_NEAR(theory.at(1).vy, vy / 32768, 1e-12);
+    EXPECT_NEAR(theory.at(1).v2, v2 / 32768, 1e-11);
+    EXPECT_NEAR(theory.at(1).vxvy, vxvy / 32768, 1e-11);
+}
+
+// The two command lines read their options alike: the same fault is refused in the same words,
+// whole, with each command's own name and pointer to its help.
+TEST(EnsembleCommand, RefusesAsTheProgramsCommandLineDoes) {
+    struct Fault {
+        std::vector<std::string_view> arguments;
+        std::string reason;
+    };
+    const Fault faults[] = {
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"-h"}, "unexpected argument '-h'"},
+        {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--seed"}, "option '--seed' needs a value"},
+        {{"--seed", "65536"}, "bad value '65536' for --seed (a whole number from 0 to 65535)"},
+        {{"--seed="}, "bad value '' for --seed (a whole number from 0 to 65535)"},
+        {{"--seed", "--help"}, "bad value '--help' for --seed (a whole number from 0 to 65535)"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.reason);
+        EXPECT_EQ(hosts::parse_command_line(fault.arguments).error,
+                  "zepha: " + fault.reason + " (try 'zepha --help')");
+        EXPECT_EQ(parse_ensemble_command(fault.arguments, 0).error,
+                  "zepha ensemble: " + fault.reason + " (try 'zepha ensemble --help')");
+    }
+}
+
+TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
+    const std::vector<std::string_view> good = {
+        "--mt",    "1", "--mb",   "10", "--ut",         "2",   "--vb",   "0",
+        "--angle", "0", "--push", "0",  "--collisions", "100", "--runs", "50",
+    };
+    struct Fault {
+        std::vector<std::string_view> changes;
+        std::string reason_part;
+    };
+    const Fault faults[] = {
+        {{"--runs", "1"}, "--runs"},
+        {{"--runs", "65537"}, "65536"},
+        {{"--runs", "1000000001"}, "--runs"},
+        {{"--draws", "lattice"}, "--draws"},
+        {{"--collisions", "0"}, "--collisions"},
+        {{"--collisions", "10000001"}, "--collisions"},
+        {{"--mt", "-1"}, "masses"},
+        {{"--mt", "0", "--mb", "0"}, "masses"},
+        {{"--ut", "nan"}, "--ut"},
+        {{"--vb", "1e999"}, "--vb"},
+        {{"--angle", "12deg"}, "--angle"},
+        {{"--seed", "65536"}, "--seed"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--csv="}, "--csv"},
+        {{"--frobnicate", "1"}, "unknown option"},
+        {{"extra"}, "unexpected argument"},
+        {{"--plot"}, "needs a value"},
+    };
+    for (const Fault& fault : faults) {
+        std::vector<std::string_view> arguments = good;
+        arguments.insert(arguments.end(), fault.changes.begin(), fault.changes.end());
+        SCOPED_TRACE(std::string(fault.changes[0]));
+        ParsedCommand command = parse_ensemble_command(arguments, 0);
+        ASSERT_EQ(command.action, CommandAction::Fail);
+        EXPECT_NE(command.error.find(fault.reason_part), std::string::npos) << command.error;
+        EXPECT_EQ(command.error.find('\n'), std::string::npos) << command.error;
+    }
+    for (std::size_t drop = 0; drop < good.size(); drop += 2) {
+        std::vector<std::string_view> arguments = good;
+        arguments.erase(arguments.begin() + static_cast<long>(drop),
+                        arguments.begin() + static_cast<long>(drop) + 2);
+        ParsedCommand command = parse_ensemble_command(arguments, 0);
+        ASSERT_EQ(command.action, CommandAction::Fail) << good[drop];
+        EXPECT_NE(command.error.find("missing " + std::string(good[drop])), std::string::npos)
+            << command.error;
+    }
+    ParsedCommand joined = parse_ensemble_command(
+        std::vector<std::string_view>{"--mt=0.5", "--mb=2", "--ut=1", "--vb=3", "--angle=-90",
+                                      "--push=1e-3", "--collisions=7", "--runs=65536",
+                                      "--csv=a.csv", "--plot=b.png"},
+        4321);
+    ASSERT_EQ(joined.action, CommandAction::Run) << joined.error;
+    EXPECT_EQ(joined.options.spec.seed, 4321);  // from the clock when not given
+    EXPECT_EQ(joined.options.spec.parameters.ai, -90);
+    EXPECT_EQ(joined.options.spec.parameters.ax, 1e-3);
+    EXPECT_EQ(joined.options.spec.runs, 65536);
+    EXPECT_EQ(joined.options.csv, "a.csv");
+    EXPECT_EQ(parse_ensemble_command(std::vector<std::string_view>{"--help"}, 0).action,
+              CommandAction::ShowHelp);
+}
+
+// The longest runs one thread holds, as the usage text gives them, are the plan's own edge.
+TEST(EnsembleCommand, MostCollisionsInMemoryIsWhereThePlanStopsFitting) {
+    const long most = most_collisions_in_memory();
+    EnsembleSpec spec;
+    spec.runs = kFewestRuns;
+    for (const auto& [collisions, fits] : {std::pair{most, true}, std::pair{most + 1, false}}) {
+        SCOPED_TRACE(collisions);
+        spec.collisions = collisions;
+        EXPECT_EQ(plan_ensemble(spec, 1, 1).plan.has_value(), fits);
+    }
+}
+
+TEST(EnsembleCommand, RefusesWhatWouldNotFitOrTakeHours) {
+    EnsembleSpec spec;
+    spec.parameters = {1, 10, 2, 0, 0, 0};
+    spec.collisions = 10'000'000;
+    spec.runs = 100;
+    PlanCheck memory = plan_ensemble(spec, 4, 4);
+    EXPECT_FALSE(memory.plan);
+    EXPECT_NE(memory.error.find("MB"), std::string::npos) << memory.error;
+
+    spec.collisions = 1'000'000;
+    spec.runs = 65536;
+    PlanCheck hours = plan_ensemble(spec, 4, 4);
+    EXPECT_FALSE(hours.plan);
+    EXPECT_NE(hours.error.find("hours"), std::string::npos) << hours.error;
+    EXPECT_EQ(hours.error.find('\n'), std::string::npos);
+
+    // Long runs on many threads: fewer threads, not a refusal.
+    spec.runs = 64;
+    PlanCheck fewer = plan_ensemble(spec, 64, 64);
+    ASSERT_TRUE(fewer.plan) << fewer.error;
+    EXPECT_LT(fewer.plan->threads, 4u);
+    EXPECT_LE(fewer.plan->bytes, kMemoryLimitBytes);
+
+    spec.collisions = 1000;
+    spec.runs = 10000;
+    PlanCheck small = plan_ensemble(spec, 6, 6);
+    ASSERT_TRUE(small.plan);
+    EXPECT_EQ(small.plan->threads, 6u);
+}
+
+// Work that took hours on the 15 cores of a test machine: 350 collisions x 1e9 runs ran 1.8 h,
+// 3500 collisions x 1e9 runs is ten times that. Asking for more threads than there are cores
+// must not make either look short, nor must short runs hide what each run costs.
+TEST(EnsembleCommand, TimeLimitCountsTheCoresThereAreAndEveryRun) {
+    struct Case {
+        long collisions;
+        long runs;
+        unsigned threads;
+        unsigned cores;
+    };
+    const Case refused[] = {
+        {350, 1'000'000'000, 15, 15},
+        {350, 1'000'000'000, 1024, 15},
+        {3500, 1'000'000'000, 1024, 15},
+        {20000, 100'000'000, 1024, 1},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::to_string(c.collisions) + " collisions x " + std::to_string(c.runs) +
+                     " runs, " + std::to_string(c.threads) + " threads on " +
+                     std::to_string(c.cores) + " cores");
+        EnsembleSpec spec;
+        spec.parameters = {1, 10, 2, 0, 0, 0};
+        spec.collisions = c.collisions;
+        spec.runs = c.runs;
+        spec.draws = DrawSource::Independent;
+        const PlanCheck check = plan_ensemble(spec, c.threads, c.cores);
+        EXPECT_FALSE(check.plan) << "estimated " << check.plan->estimated_seconds << " s";
+        EXPECT_NE(check.error.find("on " + std::to_string(c.cores) + " core"), std::string::npos)
+            << check.error;
+    }
+
+    EnsembleSpec spec;
+    spec.parameters = {1, 10, 2, 0, 0, 0};
+    spec.collisions = 1000;
+    spec.runs = 20000;
+    const PlanCheck on_cores = plan_ensemble(spec, 4, 4);
+    const PlanCheck beyond = plan_ensemble(spec, 1024, 4);
+    ASSERT_TRUE(on_cores.plan && beyond.plan) << on_cores.error << beyond.error;
+    EXPECT_EQ(beyond.plan->estimated_seconds, on_cores.plan->estimated_seconds);
+    const PlanCheck fewer_threads = plan_ensemble(spec, 2, 4);
+    ASSERT_TRUE(fewer_threads.plan);
+    EXPECT_EQ(fewer_threads.plan->estimated_seconds, 2 * on_cores.plan->estimated_seconds);
+
+    // A million collisions cost more in a million runs than in two.
+    spec.collisions = 1;
+    spec.runs = 1'000'000;
+    spec.draws = DrawSource::Independent;
+    const PlanCheck short_runs = plan_ensemble(spec, 1, 1);
+    spec.collisions = 500'000;
+    spec.runs = 2;
+    const PlanCheck long_runs = plan_ensemble(spec, 1, 1);
+    ASSERT_TRUE(short_runs.plan && long_runs.plan);
+    EXPECT_GT(short_runs.plan->estimated_seconds, long_runs.plan->estimated_seconds);
+}
+
+TEST(EnsembleCommand, ReportCountsStepByOneTwoFive) {
+    EXPECT_EQ(report_counts(1), (std::vector<long>{1}));
+    EXPECT_EQ(report_counts(7), (std::vector<long>{1, 2, 5, 7}));
+    EXPECT_EQ(report_counts(1000), (std::vector<long>{1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}));
+    EXPECT_EQ(report_counts(550), (std::vector<long>{1, 2, 5, 10, 20, 50, 100, 200, 500, 550}));
+}
+
+TEST(EnsembleCommand, CsvHasEveryCollisionAtFullPrecision) {
+    EnsembleSpec spec;
+    spec.parameters = {0.1, 100, 10, 2, 30, 0.05};
+    spec.collisions = 60;
+    spec.runs = 20;
+    spec.seed = 77;
+    const Theory uniform(spec.parameters, uniform_angles(), spec.collisions);
+    const Theory generator(spec.parameters, generator_angles(), spec.collisions);
+    const EnsembleResult result = run_ensemble(spec, uniform, 3);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    write_csv(file, spec, result, uniform, generator);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        text.push_back(static_cast<char>(c));
+    }
+    std::fclose(file);
+    for (const char* line : {"# mt: 0.10000000000000001\n", "# runs: 20\n", "# seed: 77\n",
+                             "# collisions: 60\n", "# ax: 0.050000000000000003\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    std::string columns;
+    const auto rows = csv_rows(text, &columns);
+    EXPECT_TRUE(columns.starts_with("n,r2_mean,r2_se,r2_theory,")) << columns;
+    ASSERT_EQ(rows.size(), 60u);
+    for (long n = 1; n <= 60; ++n) {
+        const auto& row = rows[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(row.size(), 14u);
+        EXPECT_EQ(row[0], n);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[1]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).mean));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[2]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).standard_error));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[3]),
+                  std::bit_cast<std::uint64_t>(uniform.at(n).r2));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[4]),
+                  std::bit_cast<std::uint64_t>(generator.at(n).r2));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row[5]),
+                  std::bit_cast<std::uint64_t>(result.at(n, Quantity::Vx).mean));
+    }
+}
+
+TEST(EnsemblePlot, DrawsInTheProgramsWindowAndColours) {
+    EnsembleSpec spec;
+    spec.parameters = {1, 10, 3, 0, 0, 0};
+    spec.collisions = 275;  // two pixel columns per collision
+    spec.runs = 64;
+    spec.seed = 5;
+    const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+    const EnsembleResult result = run_ensemble(spec, theory, 4);
+    pc98::NullHost host;
+    pc98::Machine machine(host);
+    machine.make_current();
+    draw_ensemble_plot(spec, result, theory);
+    const pc98::Page& page = machine.graphics().page(0);
+    auto colour_at = [&](int x, int y) { return static_cast<int>(page[y * 640 + x]); };
+
+    const PlotScale scale = plot_scale(result, theory);
+    EXPECT_GE(scale.top, result.at(275, Quantity::R2).mean);
+    // The desktop window: navy title bar, grey frame, white client area.
+    EXPECT_EQ(colour_at(100, 15), 1) << "title bar at (100, 15)";
+    EXPECT_EQ(colour_at(11, 200), 7) << "frame at (11, 200)";
+    EXPECT_EQ(colour_at(300, 250), 15) << "client area at (300, 250)";
+    // The axes in navy through (50, 350).
+    for (auto [x, y] : {std::pair{50, 350}, {50, 101}, {600, 350}, {300, 350}}) {
+        EXPECT_EQ(colour_at(x, y), 1) << "axis at (" << x << ", " << y << ")";
+    }
+    // The mean's last point in red at collision 275 (column 600): the dashed theory leaves
+    // that column free.
+    const int row = scale.row_of(result.at(275, Quantity::R2).mean);
+    EXPECT_EQ(colour_at(600, row), 4) << "mean at (600, " << row << ")";
+    // The theory at collision 200 (column 450, in a dash) in navy, over the mean.
+    const int theory_row = scale.row_of(theory.at(200).r2);
+    EXPECT_EQ(colour_at(450, theory_row), 1) << "theory at (450, " << theory_row << ")";
+    EXPECT_EQ(scale.column_of(200), 450);
+}
+
+// The executable: a small ensemble writes its table and plot; faults end with status 2.
+using EnsembleBinary = TempDir;
+
+int run_binary(const std::string& arguments, const fs::path& dir) {
+    const std::string command = "cd '" + dir.string() + "' && timeout 60 " +
+                                std::string(ZEPHA_BINARY) + " ensemble " + arguments +
+                                " >out.txt 2>err.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(EnsembleBinary, WritesItsOutputsOrSaysWhyNot) {
+    const std::string base =
+        "--mt 1 --mb 10 --ut 2 --vb 1 --angle 0 --push 0 --collisions 80 --runs 100 --seed 3";
+    ASSERT_EQ(run_binary(base + " --csv t.csv --plot p.png", dir), 0) << read_file(dir / "err.txt");
+    EXPECT_EQ(csv_rows(read_file(dir / "t.csv"), nullptr).size(), 80u);
+    EXPECT_EQ(read_file(dir / "p.png").substr(1, 3), "PNG");
+    EXPECT_NE(read_file(dir / "out.txt").find("theory"), std::string::npos);
+    EXPECT_NE(read_file(dir / "err.txt").find("100 of 100 runs"), std::string::npos);
+
+    const std::pair<std::string, std::string> refusals[] = {
+        {base + " --runs 1", "--runs"},
+        {base + " --csv missing/t.csv", "cannot write missing/t.csv"},
+        {"--mt 1", "missing"},
+    };
+    for (const auto& [arguments, reason] : refusals) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(run_binary(arguments, dir), 2);
+        const std::string errors = read_file(dir / "err.txt");
+        EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    }
+}
+
+}  // namespace
+}  // namespace zepha::ensemble

@@ -1,0 +1,243 @@
+// The command line: each option in both spellings, the ranges, and the faults that end with one
+// line of reason and status 2.
+#include "cli/command_line.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zepha::hosts {
+namespace {
+
+CommandLine parse(std::vector<std::string_view> arguments) {
+    return parse_command_line(arguments);
+}
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+    CommandLine line = parse({});
+    ASSERT_EQ(line.action, CommandLineAction::Run);
+    EXPECT_FALSE(line.options.seed);
+    EXPECT_EQ(line.options.speed, 60);
+    EXPECT_EQ(line.options.scale, 0);
+    EXPECT_FALSE(line.options.fullscreen);
+    EXPECT_FALSE(line.options.whole_pixels);
+    EXPECT_FALSE(line.options.no_mouse);
+    EXPECT_FALSE(line.options.script);
+    EXPECT_FALSE(line.options.headless);
+    EXPECT_FALSE(line.options.trace);
+    EXPECT_FALSE(line.options.language);
+}
+
+TEST(CommandLine, EveryLanguageByItsCode) {
+    for (const auto& arguments : std::vector<std::vector<std::string_view>>{
+             {"--lang", "en"}, {"--lang=en"}, {"--lang", "ja"}, {"--lang=ja"}}) {
+        SCOPED_TRACE(arguments[0]);
+        CommandLine line = parse(arguments);
+        ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
+        EXPECT_EQ(line.options.language,
+                  arguments.size() == 2 ? arguments[1] : arguments[0].substr(7));
+    }
+    EXPECT_NE(usage_text().find("--lang CODE"), std::string::npos);
+    EXPECT_NE(usage_text().find("ja, en"), std::string::npos);
+}
+
+TEST(CommandLine, EveryOptionSeparateOrJoined) {
+    const std::vector<std::vector<std::string_view>> spellings = {
+        {"--seed", "65535", "--speed", "0", "--scale", "3", "--fullscreen", "--whole-pixels",
+         "--no-mouse", "--script", "-", "--headless", "--trace", "out.bin"},
+        {"--seed=65535", "--speed=0", "--scale=3", "--fullscreen", "--whole-pixels", "--no-mouse",
+         "--script=-", "--headless", "--trace=out.bin"},
+    };
+    for (const auto& arguments : spellings) {
+        SCOPED_TRACE(arguments[0]);
+        CommandLine line = parse(arguments);
+        ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
+        EXPECT_EQ(line.options.seed, 65535);
+        EXPECT_EQ(line.options.speed, 0);
+        EXPECT_EQ(line.options.scale, 3);
+        EXPECT_TRUE(line.options.fullscreen);
+        EXPECT_TRUE(line.options.whole_pixels);
+        EXPECT_TRUE(line.options.no_mouse);
+        EXPECT_EQ(line.options.script, "-");
+        EXPECT_TRUE(line.options.headless);
+        EXPECT_EQ(line.options.trace, "out.bin");
+    }
+}
+
+TEST(CommandLine, SeedZeroIsASeed) {
+    CommandLine line = parse({"--seed", "0"});
+    ASSERT_EQ(line.action, CommandLineAction::Run);
+    EXPECT_EQ(line.options.seed, 0);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    EXPECT_EQ(parse({"--help"}).action, CommandLineAction::ShowHelp);
+    EXPECT_EQ(parse({"--seed", "5", "--version"}).action, CommandLineAction::ShowVersion);
+    // Help needs no script even with --headless.
+    EXPECT_EQ(parse({"--headless", "--help"}).action, CommandLineAction::ShowHelp);
+    EXPECT_EQ(version_text(), "zepha 1.0.0\n");
+    std::string usage = usage_text();
+    for (const char* option :
+         {"--seed", "--speed", "--scale", "--fullscreen", "--whole-pixels", "--no-mouse",
+          "--script", "--headless", "--trace", "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, FaultsGiveOneLineOfReason) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string reason_part;
+    };
+    const Case cases[] = {
+        {{"--sed", "1"}, "unknown option '--sed'"},
+        {{"-h"}, "unexpected argument '-h'"},
+        {{"script.txt"}, "unexpected argument 'script.txt'"},
+        {{"--seed"}, "'--seed' needs a value"},
+        {{"--script"}, "'--script' needs a value"},
+        {{"--seed", "65536"}, "bad value '65536' for --seed"},
+        {{"--seed", "-1"}, "bad value '-1' for --seed"},
+        {{"--seed=12a"}, "bad value '12a' for --seed"},
+        {{"--seed="}, "bad value '' for --seed"},
+        {{"--speed", "-5"}, "bad value '-5' for --speed"},
+        {{"--speed", "99999999999999999999"}, "for --speed"},
+        {{"--scale", "0"}, "bad value '0' for --scale"},
+        {{"--scale", "two"}, "bad value 'two' for --scale"},
+        {{"--trace="}, "bad value '' for --trace"},
+        {{"--fullscreen=yes"}, "'--fullscreen' takes no value"},
+        {{"--whole-pixels=1"}, "'--whole-pixels' takes no value"},
+        {{"--headless"}, "--headless needs --script FILE"},
+        {{"--lang", "de"}, "bad value 'de' for --lang (one of ja, en)"},
+        {{"--lang=EN"}, "bad value 'EN' for --lang"},
+        {{"--lang="}, "bad value '' for --lang"},
+        {{"--lang"}, "'--lang' needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason_part);
+        CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, CommandLineAction::Fail);
+        EXPECT_TRUE(line.error.starts_with("zepha: ")) << line.error;
+        EXPECT_NE(line.error.find(c.reason_part), std::string::npos) << line.error;
+        EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
+    }
+}
+
+TEST(CommandLine, ArgvFormSkipsTheProgramName) {
+    const char* argv[] = {"zepha", "--seed", "7", "--headless", "--script", "s.txt"};
+    CommandLine line = parse_command_line(6, argv);
+    ASSERT_EQ(line.action, CommandLineAction::Run) << line.error;
+    EXPECT_EQ(line.options.seed, 7);
+    EXPECT_EQ(line.options.script, "s.txt");
+}
+
+struct Process {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the zepha binary through the shell, bounded in time, standard input from `input`;
+// `prefix` goes before the command (an environment for it).
+Process run_zepha(const std::string& arguments, const std::string& input = "",
+                  const std::string& prefix = "") {
+    const test_support::TempFolder dir("command-line");
+    std::ofstream(dir / "in") << input;
+    std::string command = prefix + "timeout 10 '" + std::string(ZEPHA_BINARY) + "' " + arguments +
+                          " <'" + (dir / "in").string() + "' >'" + (dir / "out").string() +
+                          "' 2>'" + (dir / "err").string() + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(ZEPHA_BINARY))
+            << "the zepha binary is not built (" << ZEPHA_BINARY << ")";
+    }
+};
+
+TEST_F(Binary, UsageFaultsEndWithStatus2AndOneLine) {
+    const char* cases[] = {
+        "--bogus",
+        "--seed 70000",
+        "--lang fr",
+        "--speed",
+        "--headless",
+        "--headless --script /nonexistent/script.txt",
+        "--headless --script - --trace /nonexistent/dir/trace.bin",
+    };
+    for (const char* arguments : cases) {
+        SCOPED_TRACE(arguments);
+        Process process = run_zepha(arguments);
+        EXPECT_EQ(process.status, 2);
+        EXPECT_TRUE(process.out.empty()) << process.out;
+        EXPECT_TRUE(process.err.starts_with("zepha: ")) << process.err;
+        EXPECT_EQ(std::count(process.err.begin(), process.err.end(), '\n'), 1) << process.err;
+    }
+}
+
+TEST_F(Binary, MalformedScriptIsRefusedBeforeTheProgramStarts) {
+    Process process = run_zepha("--headless --script - --trace /dev/stdout", "key 28\nmove 1\n");
+    EXPECT_EQ(process.status, 2);
+    EXPECT_EQ(process.err, "-:2: move needs X Y\n");
+    // Nothing reached the text plane: the program never ran.
+    EXPECT_TRUE(process.out.empty()) << process.out;
+}
+
+TEST_F(Binary, WindowThatCannotOpenEndsWithStatus2AndOneLine) {
+    Process process =
+        run_zepha("--no-mouse", "", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ");
+    EXPECT_EQ(process.status, 2);
+    EXPECT_TRUE(process.err.starts_with("zepha: ")) << process.err;
+    EXPECT_EQ(std::count(process.err.begin(), process.err.end(), '\n'), 1) << process.err;
+}
+
+// Every option the help explains is in its usage lines, and every option the parser takes is
+// explained: the two halves of the help cannot drift apart.
+TEST(CommandLine, TheUsageLinesNameEveryOptionTheHelpExplains) {
+    const std::string help = usage_text();
+    const std::string synopsis = help.substr(0, help.find("\n\n"));
+    std::istringstream lines(help.substr(synopsis.size()));
+    int explained = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  --")) {
+            continue;
+        }
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++explained;
+        EXPECT_NE(synopsis.find("[" + option), std::string::npos) << option;
+        const std::string_view arguments[] = {option};
+        EXPECT_EQ(parse_command_line(arguments).error.find("unknown option"), std::string::npos)
+            << option;
+    }
+    EXPECT_GT(explained, 5);
+}
+
+TEST_F(Binary, HelpAndVersionGoToStandardOutput) {
+    Process help = run_zepha("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: zepha")) << help.out;
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    Process version = run_zepha("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zepha 1.0.0\n");
+}
+
+}  // namespace
+}  // namespace zepha::hosts
