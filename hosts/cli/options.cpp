@@ -5,8 +5,14 @@ namespace zepha::hosts {
 
 namespace {
 
+// Built by appending: GCC 12 at -O3 takes "'" + std::string(text) for an overlapping copy.
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
 }
 
 }  // namespace

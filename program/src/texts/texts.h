@@ -1,5 +1,5 @@
-// Every text the program shows, as one table per language (program/src/texts/CODE.cpp), and where each
-// text is drawn: the room it has there, so that a table whose text would run out of its window,
+// Every text the program shows, as one table per language (texts/CODE.cpp), and where each text
+// is drawn: the room it has there, so that a table whose text would run out of its window,
 // button or cells is caught by a test rather than seen on a screen.
 #pragma once
 
