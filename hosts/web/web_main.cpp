@@ -107,26 +107,19 @@ public:
             const std::size_t end = s + 1 < starts_.size() ? starts_[s + 1].first_row : rows_;
             for (std::size_t row = start.first_row; row < end; ++row) {
                 const Row& kept = (*blocks_[row / kRowsPerBlock])[row % kRowsPerBlock];
-                zepha::CollisionState m;
-                m.an = kept.an;
-                m.ac = kept.ac;
-                m.x = kept.x;
-                m.y = kept.y;
-                m.vx = kept.vx;
-                m.vy = kept.vy;
-                m.r = kept.r;
-                record.on_collision(kept.i, m);
+                record.write_row(kept.i, kept.values);
             }
         }
     }
 
 private:
-    // What RunRecord reads of a collision's state, and nothing more.
+    // What RunRecord writes of a collision, and nothing more.
     struct Row {
         Row() = default;
         Row(double collision, const zepha::CollisionState& m)
-            : i(collision), an(m.an), ac(m.ac), x(m.x), y(m.y), vx(m.vx), vy(m.vy), r(m.r) {}
-        double i = 0, an = 0, ac = 0, x = 0, y = 0, vx = 0, vy = 0, r = 0;
+            : i(collision), values(zepha::hosts::record_row(m)) {}
+        double i = 0;
+        zepha::hosts::RecordRow values{};
     };
     struct Start {
         std::size_t first_row;
