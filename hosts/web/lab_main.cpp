@@ -288,7 +288,8 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_track_points() {
     return count > 0 ? static_cast<int>(tracks.size() / 2 / static_cast<std::size_t>(count)) : 0;
 }
 
-// The figures the panel's explanation quotes, of the runs done so far, as one JSON object.
+// The figures the panel's explanation quotes, of the runs done so far, as one JSON object; a
+// figure the runs do not have (no relaxation, no push, nothing to tend to) is null.
 EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     figures_text = "{}";
     if (!lab || lab->ensemble->runs_done() < 2) {
@@ -313,19 +314,38 @@ EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     }
     const double z = theory.mass_share();
     const GeneratorBias bias = generator_bias(result, theory, *lab->generator);
+    // The speed the runs relax to, where nothing pushes; with a push, the spread it adds.
+    const double still_v2 = p.mb > 0 ? p.mt / p.mb * p.ut * p.ut : 0;
+    const bool relaxes = z > 0 && z < 1;
+    const bool pushed = p.ax != 0 && relaxes;
+    // The collision count after which the drift's share of R squared overtakes the diffusion's;
+    // none when it outweighs the diffusion from the first collisions on.
+    double bend = NAN;
+    if (pushed) {
+        const double spread = still_v2 + p.ax * p.ax / (2 * z * (1 - z));
+        bend = spread * (2 - z) * z / (p.ax * p.ax);
+        if (bend * z <= 1) {
+            bend = NAN;
+        }
+    }
     std::string text = "{";
     append_number(text, "runs", static_cast<double>(result.runs));
     append_number(text, "collisions", static_cast<double>(n));
     append_number(text, "z", z);
     append_number(text, "relaxation", theory.relaxation().real());
+    append_number(text, "persistence", relaxes ? 1 / z : NAN);
+    append_number(text, "push", pushed ? p.ax : NAN);
+    append_number(text, "bend", bend);
     append_number(text, "driftX", theory.drift_velocity().real());
     append_number(text, "r2", r2.mean);
     append_number(text, "r2se", r2.standard_error);
     append_number(text, "r2theory", theory.at(n).r2);
+    append_number(text, "deviation",
+                  r2.standard_error > 0 ? (r2.mean - theory.at(n).r2) / r2.standard_error : 0);
     append_number(text, "v2", v2.mean);
     append_number(text, "v2se", v2.standard_error);
     append_number(text, "v2theory", theory.at(n).v2);
-    append_number(text, "stationaryV2", p.mb > 0 ? p.mt / p.mb * p.ut * p.ut : NAN);
+    append_number(text, "stationaryV2", p.ax == 0 && p.mb > 0 ? still_v2 : NAN);
     append_number(text, "inside", static_cast<double>(inside));
     append_number(text, "biasSe", bias.standard_errors);
     text.back() = '}';

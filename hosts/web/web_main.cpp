@@ -20,6 +20,7 @@
 #include "common/run_record.h"
 #include "common/runner.h"
 #include "common/scaling.h"
+#include "web/page_protocol.h"
 #include "web/web_host.h"
 #include "zepha/fingerprint.h"
 #include "zepha/program.h"
@@ -201,22 +202,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zepha_run_fingerprint(double mt, dou
 }
 
 // The picture's place in a space of device pixels, by the rule every host shares, so that the
-// page sizes its canvas as any host would: x, y, width, height, whole scale and 1 when a smooth
-// reduction follows, in that order. `rule` is 0 for the sharp fit, 1 for whole
-// pixels only. The answer stays valid until the next call.
+// page sizes its canvas as any host would: the numbers of page_protocol.h's kPlaceFields, for the
+// rule of that code in kPixelRules (an unknown code is the sharp fit). The answer stays valid
+// until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const int* zepha_place_picture(int width_px, int height_px,
                                                                int rule) {
-    static int place[6];
-    const auto found = zepha::hosts::place_picture(
+    static zepha::web::PlaceNumbers place;
+    place = zepha::web::place_numbers(zepha::hosts::place_picture(
         width_px, height_px,
-        rule == 1 ? zepha::hosts::PixelRule::WholeOnly : zepha::hosts::PixelRule::Sharp);
-    place[0] = found.x_px;
-    place[1] = found.y_px;
-    place[2] = found.width_px;
-    place[3] = found.height_px;
-    place[4] = found.whole_scale;
-    place[5] = found.smooth_reduction ? 1 : 0;
-    return place;
+        zepha::web::pixel_rule(rule).value_or(zepha::hosts::PixelRule::Sharp)));
+    return place.data();
 }
 
 // The record of the current program start as `--record` writes it. The text stays valid until

@@ -29,6 +29,7 @@ export function findChromium() {
 
 const kTypes = new Map([
     [".html", "text/html; charset=utf-8"],
+    [".css", "text/css"],
     [".js", "text/javascript"],
     [".wasm", "application/wasm"],
 ]);

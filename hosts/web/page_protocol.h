@@ -1,0 +1,130 @@
+// What the page and its host agree on, each number and name given here once: the kinds of input
+// the page queues, the bar's controls and the window's keys for them, the picture rules, the
+// numbers of a placement, the machine's codes of the page's special keys, the frame's size and
+// the lab's chart colours. The page's side is made from these tables (page_protocol_main.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "common/machine_controls.h"
+#include "common/scaling.h"
+#include "platform/frame.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+
+namespace zepha::web {
+
+static_assert(pc98::kFrameWidth == hosts::kPictureWidth &&
+                  pc98::kFrameHeight == hosts::kPictureHeight,
+              "the page places the very frame the machine composes");
+
+template <class Value>
+struct Named {
+    const char* name;
+    Value value;
+};
+
+// The kinds of input the page queues, with the fields that follow each.
+enum class PageEvent {
+    None = 0,
+    Key = 1,     // code
+    Move = 2,    // x, y
+    Button = 3,  // button (0 left, 1 right), down (0 or 1), x, y
+};
+inline constexpr Named<PageEvent> kPageEvents[] = {
+    {"key", PageEvent::Key},
+    {"move", PageEvent::Move},
+    {"button", PageEvent::Button},
+};
+// The most fields an event has, as the host reads them.
+inline constexpr int kEventFields = 4;
+
+// The controls of the page's bar; 0 when none is pressed.
+enum class PageControl {
+    None = 0,
+    PauseResume = 1,
+    Step = 2,
+    Slower = 3,
+    Faster = 4,
+    Restart = 5,
+};
+inline constexpr Named<PageControl> kPageControls[] = {
+    {"pauseResume", PageControl::PauseResume}, {"step", PageControl::Step},
+    {"slower", PageControl::Slower},           {"faster", PageControl::Faster},
+    {"restart", PageControl::Restart},
+};
+
+// The bar's controls that are the window's machine controls, with the key that works each of
+// them in the window and on the page alike, by the browser's name for the key.
+struct MachineControlKey {
+    const char* key;
+    PageControl page;
+    hosts::ControlKey control;
+};
+inline constexpr MachineControlKey kMachineControlKeys[] = {
+    {"F7", PageControl::Slower, hosts::ControlKey::Slower},
+    {"F8", PageControl::Faster, hosts::ControlKey::Faster},
+    {"F9", PageControl::PauseResume, hosts::ControlKey::PauseResume},
+    {"F10", PageControl::Step, hosts::ControlKey::Step},
+};
+
+// The window's machine control a control of the bar is, or none (a restart is the page's own).
+constexpr std::optional<hosts::ControlKey> machine_control(PageControl page) {
+    for (const MachineControlKey& key : kMachineControlKeys) {
+        if (key.page == page) {
+            return key.control;
+        }
+    }
+    return std::nullopt;
+}
+
+// The picture rules, each as its code on the page.
+inline constexpr Named<hosts::PixelRule> kPixelRules[] = {
+    {"sharp", hosts::PixelRule::Sharp},
+    {"wholeOnly", hosts::PixelRule::WholeOnly},
+};
+
+constexpr std::optional<hosts::PixelRule> pixel_rule(int code) {
+    for (const auto& rule : kPixelRules) {
+        if (static_cast<int>(rule.value) == code) {
+            return rule.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// A placement as the page reads it: these numbers in this order; a flag is 1 or 0.
+struct PlaceField {
+    const char* name;
+    bool flag;
+};
+inline constexpr PlaceField kPlaceFields[] = {
+    {"x", false},      {"y", false},     {"width", false},
+    {"height", false}, {"scale", false}, {"smooth", true},
+};
+using PlaceNumbers = std::array<int, std::size(kPlaceFields)>;
+
+constexpr PlaceNumbers place_numbers(const hosts::PicturePlace& place) {
+    return {place.x_px,      place.y_px,        place.width_px,
+            place.height_px, place.whole_scale, place.smooth_reduction ? 1 : 0};
+}
+
+// The machine's codes of the keys that are not printable characters, by the browser's names;
+// printable ASCII keys give their own code. Tab is not among them: it belongs to the page.
+inline constexpr Named<int> kSpecialKeys[] = {
+    {"Enter", pc98::keys::kReturn},        {"Escape", pc98::keys::kEscape},
+    {"Backspace", pc98::keys::kBackspace}, {"ArrowUp", pc98::keys::kUp},
+    {"ArrowDown", pc98::keys::kDown},      {"ArrowLeft", pc98::keys::kLeft},
+    {"ArrowRight", pc98::keys::kRight},
+};
+
+// The lab's charts beside its plot, in the device's levels: the navy of the program's windows,
+// its light grey, and the dark red, green and magenta of the sample tracks.
+inline constexpr Named<pc98::Rgb4> kChartColours[] = {
+    {"navy", {0, 0, 10}},  {"red", {10, 0, 0}},      {"lightGrey", {11, 11, 11}},
+    {"green", {0, 10, 0}}, {"magenta", {10, 0, 10}},
+};
+
+}  // namespace zepha::web
