@@ -23,12 +23,13 @@ includes[bench]="build"
 own[deb]="dpkg-dev"  # dpkg-shlibdeps reads the package's dependencies off the binary
 includes[deb]="build"
 # The suite: GoogleTest; the format check; the sanitizer and fuzzing builds (Clang 14 and its
-# run-times, which the compiler package does not pull in); the window tests' X server, pointer
-# driver and window manager; the browser tests' npm (for playwright-core) and Chromium, with a
+# run-times, which the compiler package does not pull in); the window tests' X server (with
+# xauth, which xvfb-run needs and the server package only recommends), pointer driver and window
+# manager; the browser tests' npm (for playwright-core) and Chromium, with a
 # font that has Japanese for the page's own words; the validators of the menu entry, the AppStream
 # metadata and the manual page; python3 for the page's server test.
 own[test]="libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev
-    xvfb xdotool openbox npm chromium fonts-ipafont-gothic
+    xvfb xauth xdotool openbox npm chromium fonts-ipafont-gothic
     desktop-file-utils appstream man-db groff-base python3"
 includes[test]="build web"
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs a build folder's suite with ctest and then names every test that did not run, with the
 # reason the test gave, so that a skip is never silent. Exits with ctest's status.
-# Usage: tools/run-ctest.sh BUILD_DIR [JOBS]
+# Usage: tools/run-ctest.sh BUILD_DIR [JOBS [CTEST_ARGUMENTS...]]
 set -uo pipefail
-build=${1:?usage: tools/run-ctest.sh BUILD_DIR [JOBS]}
+build=${1:?usage: tools/run-ctest.sh BUILD_DIR [JOBS [CTEST_ARGUMENTS...]]}
 jobs=${2:-2}
+shift $(($# < 2 ? $# : 2))
 report=ctest-report.xml
 
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs" --output-junit "$report") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$jobs" --output-junit "$report" "$@") || status=$?
 
 python3 - "$build/$report" "$build" <<'EOF' || true
 import sys

@@ -83,7 +83,7 @@ echo "last_row=$(tail -1 r.csv | cut -d, -f1)"
 )driver";
 
 TEST(WindowControls, PauseStepPaceAndScreenshot) {
-    ZEPHA_NEEDS_TOOLS("xvfb-run", "xdotool");
+    ZEPHA_NEEDS_TOOLS("xvfb-run", "xauth", "xdotool");
     const fs::path dir =
         fs::temp_directory_path() / ("zepha-window-controls-" + std::to_string(::getpid()));
     fs::remove_all(dir);

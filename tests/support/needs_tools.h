@@ -30,7 +30,8 @@ inline std::string missing_tools(std::initializer_list<const char*> tools) {
 }
 
 inline std::string cannot_run_because(const std::string& missing) {
-    return "needs " + missing + ", not found here; tools/install-deps.sh test installs it";
+    return "needs " + missing +
+           ", not found here; tools/install-deps.sh test installs what is missing";
 }
 
 }  // namespace test_support

@@ -4,7 +4,7 @@
 
 # cannot_run WHAT...: end the test, as a failure or, when allowed, a skip.
 cannot_run() {
-    local why="needs $*, not found here; tools/install-deps.sh test installs it"
+    local why="needs $*, not found here; tools/install-deps.sh test installs what is missing"
     if [[ ${ZEPHA_ALLOW_SKIP:-0} == 1 ]]; then
         echo "SKIPPED: $why"
         exit 77
