@@ -82,7 +82,9 @@ export async function settle(page, timeout = kSettleMs) {
     await page.waitForFunction(
         () => {
             const state = window.Module?.zephaPage?.state;
-            return state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0;
+            return (
+                state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0
+            );
         },
         null,
         { timeout, polling: 20 }

@@ -3,7 +3,12 @@
 import { kChartColours } from "../protocol.js";
 import { fixed } from "./figures.js";
 
-const kTrackColours = [kChartColours.red, kChartColours.navy, kChartColours.green, kChartColours.magenta];
+const kTrackColours = [
+    kChartColours.red,
+    kChartColours.navy,
+    kChartColours.green,
+    kChartColours.magenta,
+];
 
 function drawAxes(context, width, height, left, bottom) {
     context.fillStyle = "#fff";
@@ -80,7 +85,10 @@ export function drawTracks(canvas, values, count, points, title) {
         for (let i = 0; i < points; ++i) {
             const index = 2 * (k * points + i);
             // y grows upwards, as on the program's track.
-            context[i === 0 ? "moveTo" : "lineTo"](place(values[index]), size - place(values[index + 1]));
+            context[i === 0 ? "moveTo" : "lineTo"](
+                place(values[index]),
+                size - place(values[index + 1])
+            );
         }
         context.stroke();
     }

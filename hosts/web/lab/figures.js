@@ -3,7 +3,9 @@
 
 // `text` with each {name} replaced by `values[name]`.
 export function fill(text, values) {
-    return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
+    return text.replace(/\{(\w+)\}/g, (whole, name) =>
+        name in values ? String(values[name]) : whole
+    );
 }
 
 // `value` to `digits` significant digits without trailing zeros, or "-" when it is not finite.
@@ -51,7 +53,10 @@ export function explain(figures, says) {
             push += says.driftAtOnce;
         } else {
             push += fill(says.driftLater, values);
-            push += fill(figures.bend > figures.collisions ? says.beyondRun : says.withinRun, values);
+            push += fill(
+                figures.bend > figures.collisions ? says.beyondRun : says.withinRun,
+                values
+            );
         }
         lines.push(push);
     }

@@ -36,7 +36,10 @@ export function startLab(says, language) {
     }
     section.lang = language;
     section.setAttribute("aria-labelledby", "lab-heading");
-    section.append(element("h2", { id: "lab-heading" }, says.heading), element("p", {}, says.intro));
+    section.append(
+        element("h2", { id: "lab-heading" }, says.heading),
+        element("p", {}, says.intro)
+    );
     const form = element("form", { id: "lab-form" });
     const inputs = {};
     for (const [name, value] of kFields) {
@@ -44,7 +47,8 @@ export function startLab(says, language) {
             id: "lab-" + name,
             name: name,
             type: "text",
-            inputmode: name === "runs" || name === "collisions" || name === "seed" ? "numeric" : "decimal",
+            inputmode:
+                name === "runs" || name === "collisions" || name === "seed" ? "numeric" : "decimal",
             size: "8",
             autocomplete: "off",
             spellcheck: "false",
@@ -61,18 +65,61 @@ export function startLab(says, language) {
     );
     form.append(element("label", { for: draws.id }, says.fields.draws, " ", draws));
     const runButton = element("button", { id: "lab-run", type: "submit" }, says.run);
-    const stopButton = element("button", { id: "lab-stop", type: "button", disabled: "" }, says.stop);
+    const stopButton = element(
+        "button",
+        { id: "lab-stop", type: "button", disabled: "" },
+        says.stop
+    );
     const csvButton = element("button", { id: "lab-csv", type: "button", disabled: "" }, says.csv);
     const pngButton = element("button", { id: "lab-png", type: "button", disabled: "" }, says.png);
     const progress = element("progress", { id: "lab-progress", max: "1", value: "0" });
-    const status = element("p", { id: "lab-status", role: "status", "aria-live": "polite" }, says.loading);
-    form.append(element("p", { class: "lab-buttons" }, runButton, stopButton, csvButton, pngButton, progress));
+    const status = element(
+        "p",
+        { id: "lab-status", role: "status", "aria-live": "polite" },
+        says.loading
+    );
+    form.append(
+        element(
+            "p",
+            { class: "lab-buttons" },
+            runButton,
+            stopButton,
+            csvButton,
+            pngButton,
+            progress
+        )
+    );
     section.append(form, status);
 
-    const plot = element("canvas", { id: "lab-plot", width: String(kFrameWidth), height: String(kFrameHeight), role: "img", "aria-label": says.plot });
-    const speed = element("canvas", { id: "lab-speed", width: "280", height: "200", role: "img", "aria-label": says.speed });
-    const tracks = element("canvas", { id: "lab-tracks", width: "200", height: "200", role: "img", "aria-label": says.tracks });
-    section.append(element("div", { class: "lab-figures" }, plot, element("div", { class: "lab-side" }, speed, tracks)));
+    const plot = element("canvas", {
+        id: "lab-plot",
+        width: String(kFrameWidth),
+        height: String(kFrameHeight),
+        role: "img",
+        "aria-label": says.plot,
+    });
+    const speed = element("canvas", {
+        id: "lab-speed",
+        width: "280",
+        height: "200",
+        role: "img",
+        "aria-label": says.speed,
+    });
+    const tracks = element("canvas", {
+        id: "lab-tracks",
+        width: "200",
+        height: "200",
+        role: "img",
+        "aria-label": says.tracks,
+    });
+    section.append(
+        element(
+            "div",
+            { class: "lab-figures" },
+            plot,
+            element("div", { class: "lab-side" }, speed, tracks)
+        )
+    );
     const explanation = element("div", { id: "lab-explanation" });
     section.append(explanation);
 
@@ -182,9 +229,19 @@ export function startLab(says, language) {
                 collisions = message.collisions;
                 inputs.seed.value = String(message.seed);
                 csvName = "zepha-ensemble-" + message.seed + ".csv";
-                status.textContent = says.started(message.runs, message.collisions, message.estimatedSeconds);
+                status.textContent = says.started(
+                    message.runs,
+                    message.collisions,
+                    message.estimatedSeconds
+                );
                 progress.max = message.runs;
-                drawTracks(tracks, message.tracks, message.trackCount, message.trackPoints, says.tracksTitle(message.trackCount));
+                drawTracks(
+                    tracks,
+                    message.tracks,
+                    message.trackCount,
+                    message.trackPoints,
+                    says.tracksTitle(message.trackCount)
+                );
                 break;
             case "progress":
                 state.runsDone = message.runsDone;

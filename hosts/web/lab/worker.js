@@ -20,12 +20,19 @@ let current = null;
 const lab = (name) => Module["_zepha_lab_" + name];
 
 function copyDoubles(pointer, count) {
-    return pointer === 0 ? new Float64Array(0) : HEAPF64.slice(pointer >> 3, (pointer >> 3) + count);
+    return pointer === 0
+        ? new Float64Array(0)
+        : HEAPF64.slice(pointer >> 3, (pointer >> 3) + count);
 }
 
 function report(run) {
     const runsDone = run.runsDone;
-    const message = { type: "progress", runsDone: runsDone, runs: run.runs, done: runsDone === run.runs };
+    const message = {
+        type: "progress",
+        runsDone: runsDone,
+        runs: run.runs,
+        done: runsDone === run.runs,
+    };
     const transfer = [];
     const plot = lab("plot")();
     if (plot !== 0) {

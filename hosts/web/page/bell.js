@@ -70,7 +70,9 @@ export function switchSound() {
 
 // The audio clock in seconds, or -1 while the page may not sound.
 export function audioTime() {
-    return audio !== null && bells.soundOn && !document.hidden && audio.state !== "closed" ? audio.currentTime : -1;
+    return audio !== null && bells.soundOn && !document.hidden && audio.state !== "closed"
+        ? audio.currentTime
+        : -1;
 }
 
 // A bell the program rang, to sound at `start` on the audio clock as the host scheduled it:

@@ -11,7 +11,8 @@ const layer = document.getElementById("blink");
 // Drawn through an offscreen canvas where the browser has one, a change of which goes to the
 // compositor by itself, without a frame of the whole page.
 const offscreen =
-    typeof layer.transferControlToOffscreen === "function" && typeof window.OffscreenCanvasRenderingContext2D === "function";
+    typeof layer.transferControlToOffscreen === "function" &&
+    typeof window.OffscreenCanvasRenderingContext2D === "function";
 const surface = offscreen ? layer.transferControlToOffscreen() : layer;
 const layerContext = surface.getContext("2d", { alpha: false });
 

@@ -220,7 +220,9 @@ export function offerNewStart(status) {
 export function refuse(reason) {
     const message = reason.replace(/^zepha: /, "").replace(/ \(try '[^']*'\)$/, "");
     const bad = /^bad value '(.*)' for --([a-z-]+) \((.*)\)$/.exec(message);
-    offerText.textContent = bad ? words.badAddressValue(bad[2], bad[1], bad[3]) : words.badAddress(message);
+    offerText.textContent = bad
+        ? words.badAddressValue(bad[2], bad[1], bad[3])
+        : words.badAddress(message);
     startButton.hidden = true;
     restartButton.disabled = true;
     offer.hidden = false;

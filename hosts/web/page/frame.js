@@ -42,7 +42,12 @@ export function enlarge(place, clip = null) {
     enlargedContext.save();
     if (clip !== null) {
         enlargedContext.beginPath();
-        enlargedContext.rect(clip.x * place.scale, clip.y * place.scale, clip.width * place.scale, clip.height * place.scale);
+        enlargedContext.rect(
+            clip.x * place.scale,
+            clip.y * place.scale,
+            clip.width * place.scale,
+            clip.height * place.scale
+        );
         enlargedContext.clip();
     }
     enlargedContext.imageSmoothingEnabled = false;

@@ -5,7 +5,10 @@ import { askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
 import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
 
-const language = askedLanguage(window.location.search, (navigator.languages && navigator.languages[0]) || navigator.language);
+const language = askedLanguage(
+    window.location.search,
+    (navigator.languages && navigator.languages[0]) || navigator.language
+);
 const words = wordsFor(language);
 const shownLanguage = tableLanguage(language);
 // The program's side of the page (chosen_words.js) takes these.
@@ -69,7 +72,8 @@ function loadProgram() {
     script.onerror = () => {
         // A script element does not tell why it failed; a second look asks the server.
         fetch("zepha.js", { method: "HEAD", cache: "no-store" }).then(
-            (response) => showFailure(words.missingFile("zepha.js", response.ok ? null : response.status)),
+            (response) =>
+                showFailure(words.missingFile("zepha.js", response.ok ? null : response.status)),
             () => showFailure(words.unreachable("zepha.js"))
         );
     };

@@ -108,7 +108,11 @@ export async function instantiate(imports, receive) {
         if (broken.failed) {
             fail(words.unreachable(name));
         } else {
-            fail(error instanceof WebAssembly.LinkError ? words.mismatched(name) : words.damaged(name));
+            fail(
+                error instanceof WebAssembly.LinkError
+                    ? words.mismatched(name)
+                    : words.damaged(name)
+            );
         }
         return;
     }

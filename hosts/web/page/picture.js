@@ -24,7 +24,9 @@ export const picture = {
 };
 
 function readPlace(width, height, rule) {
-    return decodePlace(readInts(call("zepha_place_picture", width, height, rule), kPlaceFields.length));
+    return decodePlace(
+        readInts(call("zepha_place_picture", width, height, rule), kPlaceFields.length)
+    );
 }
 
 // Paints the whole frame onto the canvas, which then shows all of it: the blink layer, which
@@ -95,7 +97,10 @@ export function shownPicture() {
     if (layer !== null) {
         for (let row = 0; row < layer.height; ++row) {
             const at = ((layer.top + row) * canvas.width + layer.left) * 4;
-            shown.data.set(layer.data.subarray(row * layer.width * 4, (row + 1) * layer.width * 4), at);
+            shown.data.set(
+                layer.data.subarray(row * layer.width * 4, (row + 1) * layer.width * 4),
+                at
+            );
         }
     }
     return shown;
@@ -115,7 +120,11 @@ export function fit() {
     const top = Math.ceil(box.top * ratio);
     const width = Math.max(0, Math.floor(box.right * ratio) - left);
     const height = Math.max(0, Math.floor(box.bottom * ratio) - top);
-    const place = readPlace(width, height, wholePixels.checked ? kPixelRule.wholeOnly : kPixelRule.sharp);
+    const place = readPlace(
+        width,
+        height,
+        wholePixels.checked ? kPixelRule.wholeOnly : kPixelRule.sharp
+    );
     place.ratio = ratio;
     picture.place = place;
     if (canvas.width !== place.width || canvas.height !== place.height) {

@@ -22,7 +22,10 @@ export function coverOf(dirty, place) {
     const left = Math.max(0, Math.floor((dirty.x - kFilterReach) * across));
     const top = Math.max(0, Math.floor((dirty.y - kFilterReach) * down));
     const right = Math.min(place.width, Math.ceil((dirty.x + dirty.width + kFilterReach) * across));
-    const bottom = Math.min(place.height, Math.ceil((dirty.y + dirty.height + kFilterReach) * down));
+    const bottom = Math.min(
+        place.height,
+        Math.ceil((dirty.y + dirty.height + kFilterReach) * down)
+    );
     if (right <= left || bottom <= top) {
         return null;
     }
@@ -30,5 +33,12 @@ export function coverOf(dirty, place) {
 }
 
 export function sameCover(a, b) {
-    return a !== null && b !== null && a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
+    return (
+        a !== null &&
+        b !== null &&
+        a.left === b.left &&
+        a.top === b.top &&
+        a.width === b.width &&
+        a.height === b.height
+    );
 }

@@ -6,7 +6,16 @@ import * as memory from "./program_memory.js";
 import * as session from "./session.js";
 import { audioTime, bell, bells } from "./bell.js";
 import { blinking, countToggle, startBlink, stopBlink, blinkPicture } from "./blink.js";
-import { clear, input, listenAt, refreshPointer, showPointer, takeControl, takeEvent, waitForEvent } from "./input.js";
+import {
+    clear,
+    input,
+    listenAt,
+    refreshPointer,
+    showPointer,
+    takeControl,
+    takeEvent,
+    waitForEvent,
+} from "./input.js";
 import { bar, offerNewStart, refuse, showControls, showStarted } from "./control_bar.js";
 import { fit, frameImage, framePixel, picture, present, show, shownPicture } from "./picture.js";
 import { hideLoading, instantiate } from "./loading.js";
@@ -18,32 +27,80 @@ const canvas = document.getElementById("screen");
 
 // Each fact once, read where its module keeps it.
 const state = {
-    get loaded() { return session.session.loaded; },
-    get failed() { return session.session.failed; },
-    get running() { return session.session.running; },
-    get ended() { return session.session.ended; },
-    get status() { return session.session.status; },
-    get starts() { return session.session.starts; },
-    get seed() { return session.session.seed; },
-    get seedDrawn() { return session.session.seedDrawn; },
-    get sleeping() { return input.sleeping; },
-    get frameCurrent() { return input.frameCurrent; },
-    get keys() { return input.keys; },
+    get loaded() {
+        return session.session.loaded;
+    },
+    get failed() {
+        return session.session.failed;
+    },
+    get running() {
+        return session.session.running;
+    },
+    get ended() {
+        return session.session.ended;
+    },
+    get status() {
+        return session.session.status;
+    },
+    get starts() {
+        return session.session.starts;
+    },
+    get seed() {
+        return session.session.seed;
+    },
+    get seedDrawn() {
+        return session.session.seedDrawn;
+    },
+    get sleeping() {
+        return input.sleeping;
+    },
+    get frameCurrent() {
+        return input.frameCurrent;
+    },
+    get keys() {
+        return input.keys;
+    },
     queued: input.queued,
-    get presents() { return picture.presents; },
-    get firstPresentMs() { return picture.firstPresentMs; },
-    get place() { return picture.place; },
-    get bells() { return bells.rung; },
-    get tones() { return bells.tones; },
+    get presents() {
+        return picture.presents;
+    },
+    get firstPresentMs() {
+        return picture.firstPresentMs;
+    },
+    get place() {
+        return picture.place;
+    },
+    get bells() {
+        return bells.rung;
+    },
+    get tones() {
+        return bells.tones;
+    },
     audio: bells.audio,
-    get textUpdates() { return reader.updates; },
-    get paused() { return bar.paused; },
-    get pace() { return bar.pace; },
-    get downloads() { return bar.downloads; },
-    get blinkOffscreen() { return blinking.offscreen; },
-    get blinks() { return blinking.toggles; },
-    get blinkOut() { return blinking.out; },
-    get blinkPaints() { return blinking.paints; },
+    get textUpdates() {
+        return reader.updates;
+    },
+    get paused() {
+        return bar.paused;
+    },
+    get pace() {
+        return bar.pace;
+    },
+    get downloads() {
+        return bar.downloads;
+    },
+    get blinkOffscreen() {
+        return blinking.offscreen;
+    },
+    get blinks() {
+        return blinking.toggles;
+    },
+    get blinkOut() {
+        return blinking.out;
+    },
+    get blinkPaints() {
+        return blinking.paints;
+    },
 };
 
 Module.instantiateWasm = (imports, receive) => {
@@ -149,7 +206,10 @@ Module.zephaPage = {
 
     // The fingerprint of a seeded run (include/zepha/fingerprint.h), as 16 hex digits.
     fingerprint(mt, mb, ut, vb, ai, ax, seed, collisions) {
-        return memory.byteText(memory.call("zepha_run_fingerprint", mt, mb, ut, vb, ai, ax, seed, collisions), 16);
+        return memory.byteText(
+            memory.call("zepha_run_fingerprint", mt, mb, ut, vb, ai, ax, seed, collisions),
+            16
+        );
     },
 
     refuse(reason) {

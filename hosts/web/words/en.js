@@ -113,8 +113,14 @@ export const en = {
         loading: "Loading the lab…",
         refused: (reason) => "Refused: " + reason + ".",
         started: (runs, collisions, seconds) =>
-            runs + " runs of " + collisions + " collisions (about " + fixed(seconds, 2) + " s on one core)…",
-        progress: (done, runs) => done + " of " + runs + " runs (" + Math.floor((100 * done) / runs) + "%)",
+            runs +
+            " runs of " +
+            collisions +
+            " collisions (about " +
+            fixed(seconds, 2) +
+            " s on one core)…",
+        progress: (done, runs) =>
+            done + " of " + runs + " runs (" + Math.floor((100 * done) / runs) + "%)",
         finished: (runs, seconds) => runs + " runs done in " + fixed(seconds, 3) + " s.",
         stopped: (done, runs) => "Stopped after " + done + " of " + runs + " runs.",
         noCsv: "The table does not fit in this page's memory.",
@@ -137,7 +143,8 @@ export const en = {
                 "drift ax/z = {driftX} within about 1/z collisions; from then on the drift's " +
                 "share of R² grows like n² and the diffusion's only like n, ",
             driftAtOnce: "and here the drift outweighs the diffusion from the first collisions on.",
-            driftLater: "so the curve bends upwards again once the drift overtakes, after about {bend} collisions",
+            driftLater:
+                "so the curve bends upwards again once the drift overtakes, after about {bend} collisions",
             beyondRun: ", beyond this run's {collisions}.",
             withinRun: ".",
             speed:

@@ -108,9 +108,17 @@ export const ja = {
         loading: "読み込み中…",
         refused: (reason) => "実行できません: " + reason,
         started: (runs, collisions, seconds) =>
-            "衝突 " + collisions + " 回の実行を " + runs + " 回（1 コアで約 " + fixed(seconds, 2) + " 秒）…",
-        progress: (done, runs) => runs + " 回中 " + done + " 回（" + Math.floor((100 * done) / runs) + "%）",
-        finished: (runs, seconds) => runs + " 回の実行が " + fixed(seconds, 3) + " 秒で終わりました。",
+            "衝突 " +
+            collisions +
+            " 回の実行を " +
+            runs +
+            " 回（1 コアで約 " +
+            fixed(seconds, 2) +
+            " 秒）…",
+        progress: (done, runs) =>
+            runs + " 回中 " + done + " 回（" + Math.floor((100 * done) / runs) + "%）",
+        finished: (runs, seconds) =>
+            runs + " 回の実行が " + fixed(seconds, 3) + " 秒で終わりました。",
         stopped: (done, runs) => runs + " 回中 " + done + " 回で停止しました。",
         noCsv: "表がこのページのメモリに収まりません。",
         filled: "プログラムに最後に入力した値です。",

@@ -24,4 +24,3 @@ export function askedLanguage(search, preferred) {
     }
     return /^ja(-|$)/i.test(preferred ?? "") ? "ja" : "en";
 }
-
