@@ -5,18 +5,15 @@
 //
 // node japanese_session_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the
 // native program, build/zepha by default; CHROMIUM names the browser)
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { kRunMs, kSettleMs, closeSite, openSite, settle } from "./helpers.mjs";
+import { kNative, kRunMs, kSettleMs, settle, useSite } from "./helpers.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
-const native = process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha");
+const native = kNative;
 
 // The text cursor blinks on the page (half a second shown, half hidden) and is always shown in
 // the native shot: the page's frame is looked at until it matches, for longer than one blink.
@@ -65,15 +62,7 @@ const kSessions = [
     },
 ];
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    ({ server, browser, address } = await openSite(site));
-});
-
-after(() => closeSite({ server, browser }));
+const site = useSite();
 
 // The native program's shots of a session, one PNG file's bytes a step.
 function nativeShots(session, folder) {
@@ -166,14 +155,13 @@ for (const session of kSessions) {
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-japanese-"));
         try {
             const shots = nativeShots(session, folder);
-            const context = await browser.newContext({
-                locale: "en-US",
+            const context = await site.newContext({
                 viewport: { width: 1000, height: 760 },
             });
             const page = await context.newPage();
             const problems = [];
             page.on("pageerror", (error) => problems.push(error.message));
-            await page.goto(`${address}?lang=ja&seed=${session.seed}&speed=0`);
+            await page.goto(`${site.address}?lang=ja&seed=${session.seed}&speed=0`);
             await settle(page);
             for (const [index, step] of session.steps.entries()) {
                 for (const key of step.keys) {

@@ -13,15 +13,10 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { kSettleMs, closeSite, openSite, settle } from "./helpers.mjs";
+import { kNative, kSettleMs, settle, useSite } from "./helpers.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
-const native = path.resolve(
-    process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha")
-);
+const native = kNative;
 // The lab's long runs get longer than the page's.
 const kRunMs = 120000;
 
@@ -84,39 +79,30 @@ function decodePng(bytes) {
     return { width, height, pixels };
 }
 
-let server;
-let browser;
-let address;
 let scratch;
 
-before(async () => {
+before(() => {
     assert.ok(fs.existsSync(native), `no native program at ${native} (set ZEPHA_NATIVE)`);
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lab-"));
-    ({ server, browser, address } = await openSite(site, "zepha_lab.wasm"));
 });
 
-after(async () => {
-    await closeSite({ server, browser });
+after(() => {
     if (scratch) {
         fs.rmSync(scratch, { recursive: true, force: true });
     }
 });
 
-async function openPage(query) {
-    const context = await browser.newContext({
-        viewport: { width: 1000, height: 800 },
-        acceptDownloads: true,
-    });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + query);
-    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
-        timeout: kSettleMs,
-    });
-    await settle(page);
-    return { page, problems };
-}
+// The page with the lab's worker ready, and the program waiting for input.
+const { openPage } = useSite({
+    program: "zepha_lab.wasm",
+    page: { viewport: { width: 1000, height: 800 }, acceptDownloads: true },
+    ready: async (page) => {
+        await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+            timeout: kSettleMs,
+        });
+        await settle(page);
+    },
+});
 
 // Types the panel's fields: [name, value] pairs; "draws" is the select.
 async function fillPanel(page, values) {

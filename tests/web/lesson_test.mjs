@@ -4,46 +4,21 @@
 //
 // node lesson_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
 // program, build/zepha by default; CHROMIUM names the browser)
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { kRunMs, kSettleMs, closeSite, openSite, settle, typeForm } from "./helpers.mjs";
+import { kNative, kRunMs, kSettleMs, settle, typeForm, useSite } from "./helpers.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
-const native = process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha");
+const native = kNative;
 
 // mt, mb, ut, vb, ai, ax, ch and, in mode 1, no.
 const kLongRun = ["1", "10", "5", "1", "90", "0", "1", "100000"];
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    ({ server, browser, address } = await openSite(site));
-});
-
-after(() => closeSite({ server, browser }));
-
-async function openPage(query, contextOptions = {}) {
-    const context = await browser.newContext({
-        locale: "en-US",
-        viewport: { width: 1280, height: 720 },
-        acceptDownloads: true,
-        ...contextOptions,
-    });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + query);
-    await settle(page);
-    return { page, problems };
-}
+const site = useSite({ page: { viewport: { width: 1280, height: 720 }, acceptDownloads: true } });
+const { openPage } = site;
 
 const zepha = (page) => page.evaluate(() => ({ ...window.Module.zephaPage.state }));
 
@@ -348,7 +323,7 @@ test("restart starts afresh at any moment with another seed; two pages opened to
     }
 
     // The seed comes from the browser's random source, not from the clock.
-    const context = await browser.newContext({ locale: "en-US" });
+    const context = await site.newContext();
     await context.addInitScript(() => {
         window.crypto.getRandomValues = (array) => {
             array.fill(4242);
@@ -356,7 +331,7 @@ test("restart starts afresh at any moment with another seed; two pages opened to
         };
     });
     const fixed = await context.newPage();
-    await fixed.goto(address);
+    await fixed.goto(site.address);
     await settle(fixed);
     assert.equal(await fixed.evaluate(() => window.Module.zephaPage.state.seed), 4242);
     await context.close();

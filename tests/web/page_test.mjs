@@ -6,15 +6,14 @@
 // node page_test.mjs [SITE]   (SITE defaults to build-web/site; CHROMIUM names the browser)
 // ZEPHA_WEB_SCREENSHOT=FILE.png also writes a picture of the page with a finished run (seed
 // 1234, real-time movement, 1000 collisions).
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { kRunMs, kSettleMs, closeSite, openSite, settle, typeForm } from "./helpers.mjs";
+import { kRunMs, kSettleMs, kSite, settle, typeForm, useSite } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
 
 const kWidth = 640;
 const kHeight = 400;
@@ -30,32 +29,11 @@ const kWhite = [255, 255, 255];
 const kMovementForm = ["1", "10", "5", "1", "90", "0", "1", "100"];
 const kSplitForm = ["1", "10", "5", "1", "0", "0", "2"];
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    ({ server, browser, address } = await openSite(site));
-});
-
-after(() => closeSite({ server, browser }));
-
 // The page and the program speak the browser's preferred language; these browsers prefer
 // English unless a test asks for another, and the tests of the program's Japanese ask for it
 // in the address.
-function newContext(options = {}) {
-    return browser.newContext({ locale: "en-US", ...options });
-}
-
-async function openPage(query, contextOptions = {}) {
-    const context = await newContext({ viewport: { width: 800, height: 600 }, ...contextOptions });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + query);
-    await settle(page);
-    return { page, problems };
-}
+const site = useSite({ page: { viewport: { width: 800, height: 600 } } });
+const { newContext, openPage } = site;
 
 // A pixel of the frame as the program drew it (640 x 400), whatever the canvas's scale.
 async function pixel(page, x, y) {
@@ -304,7 +282,7 @@ test("an address with an unusable seed is refused in words, and nothing starts",
     ]) {
         const context = await newContext();
         const page = await context.newPage();
-        await page.goto(address + query);
+        await page.goto(site.address + query);
         await page.locator("#offer").waitFor({ state: "visible", timeout: kSettleMs });
         const text = await page.locator("#offer-text").innerText();
         const option = query.slice(1, query.indexOf("="));
@@ -677,7 +655,7 @@ test("the picture in every window and at every device scale: its size, its place
         const page = await context.newPage();
         const problems = [];
         page.on("pageerror", (error) => problems.push(error.message));
-        await page.goto(address + "?seed=1234");
+        await page.goto(site.address + "?seed=1234");
         await settle(page);
 
         const facts = await page.evaluate(() => {
@@ -773,7 +751,7 @@ test("without offscreen canvases the blink layer is a canvas of the page, shown 
     const page = await context.newPage();
     const problems = [];
     page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + "?seed=1234");
+    await page.goto(site.address + "?seed=1234");
     await settle(page);
     const { smooth, blinkOffscreen } = await page.evaluate(() => ({
         smooth: window.Module.zephaPage.state.place.smooth,
@@ -1087,7 +1065,9 @@ test("every failure to start is a message in words: what failed and what to do",
             );
         }
         await page.goto(
-            failure.file ? pathToFileURL(path.join(site, "index.html")).href : address + "?seed=1"
+            failure.file
+                ? pathToFileURL(path.join(kSite, "index.html")).href
+                : site.address + "?seed=1"
         );
         const message = page.getByRole("alert");
         await message.waitFor({ state: "visible", timeout: kSettleMs });
@@ -1118,7 +1098,7 @@ test("a loading line shows while the program's file comes", async () => {
         await held;
         await route.continue();
     });
-    await page.goto(address + "?seed=1");
+    await page.goto(site.address + "?seed=1");
     const line = page.locator("#loading");
     assert.match(await line.innerText(), /Loading Zepha/);
     assert.equal(await line.isVisible(), true);
@@ -1141,7 +1121,7 @@ test("inside a lesson page's frame, a click on the canvas takes the keyboard", a
                 '<iframe src="/?seed=1" width="900" height="700" title="Zepha"></iframe>',
         })
     );
-    await page.goto(address + "lesson.html");
+    await page.goto(site.address + "lesson.html");
     const frame = await (await page.waitForSelector("iframe")).contentFrame();
     await settle(frame);
 
