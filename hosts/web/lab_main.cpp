@@ -25,6 +25,7 @@
 #include "ensemble/ensemble_report.h"
 #include "ensemble/theory.h"
 #include "platform/frame.h"
+#include "web/page_protocol.h"
 
 namespace {
 
@@ -314,40 +315,32 @@ EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     }
     const double z = theory.mass_share();
     const GeneratorBias bias = generator_bias(result, theory, *lab->generator);
-    // The speed the runs relax to, where nothing pushes; with a push, the spread it adds.
-    const double still_v2 = p.mb > 0 ? p.mt / p.mb * p.ut * p.ut : 0;
     const bool relaxes = z > 0 && z < 1;
-    const bool pushed = p.ax != 0 && relaxes;
-    // The collision count after which the drift's share of R squared overtakes the diffusion's;
-    // none when it outweighs the diffusion from the first collisions on.
-    double bend = NAN;
-    if (pushed) {
-        const double spread = still_v2 + p.ax * p.ax / (2 * z * (1 - z));
-        bend = spread * (2 - z) * z / (p.ax * p.ax);
-        if (bend * z <= 1) {
-            bend = NAN;
-        }
-    }
+    using zepha::web::lab_figure;
+    zepha::web::LabFigures figures;
+    figures[lab_figure("runs")] = static_cast<double>(result.runs);
+    figures[lab_figure("collisions")] = static_cast<double>(n);
+    figures[lab_figure("z")] = z;
+    figures[lab_figure("relaxation")] = theory.relaxation().real();
+    figures[lab_figure("persistence")] = relaxes ? 1 / z : NAN;
+    figures[lab_figure("push")] = p.ax != 0 && relaxes ? p.ax : NAN;
+    figures[lab_figure("bend")] = theory.drift_overtakes_at();
+    figures[lab_figure("driftX")] = theory.drift_velocity().real();
+    figures[lab_figure("r2")] = r2.mean;
+    figures[lab_figure("r2se")] = r2.standard_error;
+    figures[lab_figure("r2theory")] = theory.at(n).r2;
+    figures[lab_figure("deviation")] =
+        r2.standard_error > 0 ? (r2.mean - theory.at(n).r2) / r2.standard_error : 0;
+    figures[lab_figure("v2")] = v2.mean;
+    figures[lab_figure("v2se")] = v2.standard_error;
+    figures[lab_figure("v2theory")] = theory.at(n).v2;
+    figures[lab_figure("stationaryV2")] = theory.stationary_v2();
+    figures[lab_figure("inside")] = static_cast<double>(inside);
+    figures[lab_figure("biasSe")] = bias.standard_errors;
     std::string text = "{";
-    append_number(text, "runs", static_cast<double>(result.runs));
-    append_number(text, "collisions", static_cast<double>(n));
-    append_number(text, "z", z);
-    append_number(text, "relaxation", theory.relaxation().real());
-    append_number(text, "persistence", relaxes ? 1 / z : NAN);
-    append_number(text, "push", pushed ? p.ax : NAN);
-    append_number(text, "bend", bend);
-    append_number(text, "driftX", theory.drift_velocity().real());
-    append_number(text, "r2", r2.mean);
-    append_number(text, "r2se", r2.standard_error);
-    append_number(text, "r2theory", theory.at(n).r2);
-    append_number(text, "deviation",
-                  r2.standard_error > 0 ? (r2.mean - theory.at(n).r2) / r2.standard_error : 0);
-    append_number(text, "v2", v2.mean);
-    append_number(text, "v2se", v2.standard_error);
-    append_number(text, "v2theory", theory.at(n).v2);
-    append_number(text, "stationaryV2", p.ax == 0 && p.mb > 0 ? still_v2 : NAN);
-    append_number(text, "inside", static_cast<double>(inside));
-    append_number(text, "biasSe", bias.standard_errors);
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        append_number(text, zepha::web::kLabFigures[k].name, figures[k]);
+    }
     text.back() = '}';
     figures_text = text;
     return figures_text.c_str();

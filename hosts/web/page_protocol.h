@@ -1,12 +1,15 @@
 // What the page and its host agree on, each number and name given here once: the kinds of input
-// the page queues, the bar's controls and the window's keys for them, the picture rules, the
-// numbers of a placement, the machine's codes of the page's special keys, the frame's size and
-// the lab's chart colours. The page's side is made from these tables (page_protocol_main.cpp).
+// the page queues, the bar's controls and the window's keys for them, the page's own keys, the
+// picture rules, the numbers of a placement, the machine's codes of the page's special keys, the
+// frame's size, the lab's chart colours, the fields of a run the program starts and the figures
+// the lab's explanation quotes. The page's side is made from these tables
+// (page_protocol_main.cpp writes them as protocol.js).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "common/machine_controls.h"
 #include "common/scaling.h"
@@ -70,6 +73,11 @@ inline constexpr MachineControlKey kMachineControlKeys[] = {
     {"F10", PageControl::Step, hosts::ControlKey::Step},
 };
 
+// The window's keys that the page keeps for itself, by the browser's name: the screenshot and
+// full screen, as in the window.
+inline constexpr const char* kScreenshotKey = "F12";
+inline constexpr const char* kFullScreenKey = "F11";
+
 // The window's machine control a control of the bar is, or none (a restart is the page's own).
 constexpr std::optional<hosts::ControlKey> machine_control(PageControl page) {
     for (const MachineControlKey& key : kMachineControlKeys) {
@@ -120,11 +128,44 @@ inline constexpr Named<int> kSpecialKeys[] = {
     {"ArrowRight", pc98::keys::kRight},
 };
 
-// The lab's charts beside its plot, in the device's levels: the navy of the program's windows,
-// its light grey, and the dark red, green and magenta of the sample tracks.
+// The lab's charts beside its plot, in the device's levels: white paper and black writing, the
+// navy of the program's windows, its light grey, and the dark red, green and magenta of the
+// sample tracks.
 inline constexpr Named<pc98::Rgb4> kChartColours[] = {
-    {"navy", {0, 0, 10}},  {"red", {10, 0, 0}},      {"lightGrey", {11, 11, 11}},
-    {"green", {0, 10, 0}}, {"magenta", {10, 0, 10}},
+    {"white", {15, 15, 15}},  {"black", {0, 0, 0}},        {"navy", {0, 0, 10}},
+    {"red", {10, 0, 0}},      {"lightGrey", {11, 11, 11}}, {"green", {0, 10, 0}},
+    {"magenta", {10, 0, 10}},
 };
+
+// The run the program starts, as the page hands it to the lab's panel: these values in this
+// order (the angle in degrees, the push on vx, the collisions asked for), under the names of the
+// lab's own fields; then the seed, or -1 when unknown.
+inline constexpr const char* kRunFields[] = {"mt", "mb", "ut", "vb", "angle", "push", "collisions"};
+using RunValues = std::array<double, std::size(kRunFields)>;
+
+// The figures of the lab's runs that its explanation quotes (lab_main.cpp), each with the
+// significant digits the page shows it with; 0: shown whole. A figure the runs do not have is
+// NaN here and null on the page.
+struct LabFigure {
+    const char* name;
+    int digits;
+};
+inline constexpr LabFigure kLabFigures[] = {
+    {"runs", 0},         {"collisions", 0}, {"z", 4},      {"relaxation", 4}, {"persistence", 3},
+    {"push", 0},         {"bend", 3},       {"driftX", 4}, {"r2", 6},         {"r2se", 3},
+    {"r2theory", 6},     {"deviation", 2},  {"v2", 6},     {"v2se", 3},       {"v2theory", 6},
+    {"stationaryV2", 6}, {"inside", 0},     {"biasSe", 0},
+};
+using LabFigures = std::array<double, std::size(kLabFigures)>;
+
+// Where the figure `name` is in kLabFigures; a name not there does not compile.
+consteval std::size_t lab_figure(std::string_view name) {
+    for (std::size_t k = 0; k < std::size(kLabFigures); ++k) {
+        if (kLabFigures[k].name == name) {
+            return k;
+        }
+    }
+    throw "no such figure in kLabFigures";
+}
 
 }  // namespace zepha::web

@@ -45,6 +45,21 @@ void write_protocol(std::FILE* out) {
     }
     std::fprintf(out, "]);\n\n");
 
+    std::fprintf(out, "// The same keys by the name of the control each works.\n");
+    std::fprintf(out, "export const kKeyOfControl = Object.freeze({\n");
+    for (const MachineControlKey& key : kMachineControlKeys) {
+        for (const auto& control : kPageControls) {
+            if (control.value == key.page) {
+                std::fprintf(out, "    %s: %s,\n", control.name, quoted(key.key).c_str());
+            }
+        }
+    }
+    std::fprintf(out, "});\n\n");
+
+    std::fprintf(out, "// The window's keys that the page keeps for itself.\n");
+    std::fprintf(out, "export const kScreenshotKey = %s;\nexport const kFullScreenKey = %s;\n\n",
+                 quoted(kScreenshotKey).c_str(), quoted(kFullScreenKey).c_str());
+
     std::fprintf(out, "// The machine's codes of the keys that are not printable characters.\n");
     std::fprintf(out, "export const kSpecialKeys = new Map([\n");
     for (const auto& key : kSpecialKeys) {
@@ -66,6 +81,23 @@ void write_protocol(std::FILE* out) {
         std::fprintf(out, "    %s: \"rgb(%d, %d, %d)\",\n", colour.name,
                      pc98::level_to_byte(colour.value.red), pc98::level_to_byte(colour.value.green),
                      pc98::level_to_byte(colour.value.blue));
+    }
+    std::fprintf(out, "});\n\n");
+
+    std::fprintf(out,
+                 "// The names of a started run's values, in the order the host hands them.\n");
+    std::fprintf(out, "export const kRunFields = Object.freeze([");
+    for (std::size_t k = 0; k < std::size(kRunFields); ++k) {
+        std::fprintf(out, "%s%s", k == 0 ? "" : ", ", quoted(kRunFields[k]).c_str());
+    }
+    std::fprintf(out, "]);\n\n");
+
+    std::fprintf(out,
+                 "// The lab's figures, each with the significant digits it is shown with (0: "
+                 "whole).\n");
+    std::fprintf(out, "export const kFigureDigits = Object.freeze({\n");
+    for (const LabFigure& figure : kLabFigures) {
+        std::fprintf(out, "    %s: %d,\n", figure.name, figure.digits);
     }
     std::fprintf(out, "});\n");
 }

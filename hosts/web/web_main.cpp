@@ -37,24 +37,10 @@ EM_JS(char*, zepha_page_arguments, (), {
 EM_JS(void, zepha_page_refuse, (const char* reason),
       { Module.zephaPage.refuse(UTF8ToString(reason)); });
 
-// The parameters of the run the program starts, as typed (the angle in degrees), and its seed
-// (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
-EM_JS(void, zepha_page_run_started,
-      (double mt, double mb, double ut, double vb, double angle, double push, double collisions,
-       int seed),
-      {
-          Module.zephaLastRun = {
-              mt : mt,
-              mb : mb,
-              ut : ut,
-              vb : vb,
-              angle : angle,
-              push : push,
-              collisions : collisions,
-              seed : seed < 0 ? null : seed
-          };
-          window.dispatchEvent(new CustomEvent("zepha-run", {detail : Module.zephaLastRun}));
-      });
+// The values of the run the program starts, as typed (page_protocol.h's kRunFields), and its
+// seed (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
+EM_JS(void, zepha_page_run_started, (const double* values, int seed),
+      { Module.zephaPage.runStarted(values, seed); });
 
 namespace {
 
@@ -148,8 +134,8 @@ public:
     void on_run_start(const zepha::CollisionState& m, int ch, double no) override {
         const auto seed = zepha::hosts::current_machine_seed();
         page_record.on_run_start(m, ch, no, seed);
-        zepha_page_run_started(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no,
-                               seed ? static_cast<int>(*seed) : -1);
+        const zepha::web::RunValues values = {m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no};
+        zepha_page_run_started(values.data(), seed ? static_cast<int>(*seed) : -1);
     }
     void on_collision(double i, const zepha::CollisionState& m) override {
         page_record.on_collision(i, m);

@@ -11,7 +11,7 @@ const kTrackColours = [
 ];
 
 function drawAxes(context, width, height, left, bottom) {
-    context.fillStyle = "#fff";
+    context.fillStyle = kChartColours.white;
     context.fillRect(0, 0, width, height);
     context.strokeStyle = kChartColours.navy;
     context.lineWidth = 1;
@@ -59,7 +59,7 @@ export function drawSpeeds(canvas, points, collisions, title) {
     };
     curve(1, kChartColours.red, []);
     curve(3, kChartColours.navy, [4, 4]);
-    context.fillStyle = "#000";
+    context.fillStyle = kChartColours.black;
     context.font = "12px sans-serif";
     context.fillText(title, 4, 14);
     context.fillText(fixed(top, 3), 4, 28);
@@ -71,7 +71,7 @@ export function drawSpeeds(canvas, points, collisions, title) {
 export function drawTracks(canvas, values, count, points, title) {
     const context = canvas.getContext("2d");
     const size = canvas.width;
-    context.fillStyle = "#fff";
+    context.fillStyle = kChartColours.white;
     context.fillRect(0, 0, size, size);
     let reach = 0;
     for (const value of values) {
@@ -92,7 +92,7 @@ export function drawTracks(canvas, values, count, points, title) {
         }
         context.stroke();
     }
-    context.fillStyle = "#000";
+    context.fillStyle = kChartColours.black;
     context.font = "12px sans-serif";
     context.fillText(title, 4, 14);
 }

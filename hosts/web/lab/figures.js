@@ -1,5 +1,6 @@
 // The figures of the lab's runs as its texts show them: a number to a few significant digits,
 // and the explanation's paragraphs from the figures the lab's worker computed.
+import { kFigureDigits } from "../protocol.js";
 
 // `text` with each {name} replaced by `values[name]`.
 export function fill(text, values) {
@@ -13,27 +14,13 @@ export function fixed(value, digits) {
     return Number.isFinite(value) ? Number(value.toPrecision(digits)).toString() : "-";
 }
 
-// The significant digits each figure is shown with; a figure not named here is shown whole.
-const kDigits = {
-    relaxation: 4,
-    z: 4,
-    persistence: 3,
-    driftX: 4,
-    bend: 3,
-    r2: 6,
-    r2se: 3,
-    r2theory: 6,
-    deviation: 2,
-    v2: 6,
-    v2se: 3,
-    v2theory: 6,
-    stationaryV2: 6,
-};
-
+// Each figure to the digits kFigureDigits gives it (0: whole), or "-" when the runs do not have
+// it (null).
 function shown(figures) {
     const values = {};
     for (const [name, value] of Object.entries(figures)) {
-        values[name] = name in kDigits ? fixed(value, kDigits[name]) : value;
+        const digits = kFigureDigits[name] ?? 0;
+        values[name] = digits > 0 ? fixed(value, digits) : value;
     }
     return values;
 }

@@ -4,7 +4,7 @@
 // of R squared as `zepha ensemble --plot` draws it, the mean squared speed beside its theory, a
 // few sample tracks, and what the figures say. CSV and PNG download the table and the plot.
 import { drawSpeeds, drawTracks } from "./charts.js";
-import { kFrameHeight, kFrameWidth } from "../protocol.js";
+import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
 import { explain } from "./figures.js";
 
 // Sets the panel up in the page's #lab in the words of `says` (a table's lab); null where the
@@ -148,7 +148,7 @@ export function startLab(says, language) {
         if (run === undefined || run === null || edited || state.running) {
             return;
         }
-        for (const name of ["mt", "mb", "ut", "vb", "angle", "push", "collisions"]) {
+        for (const name of kRunFields) {
             inputs[name].value = String(run[name]);
         }
         if (run.seed !== null && run.seed !== undefined) {

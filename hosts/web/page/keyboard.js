@@ -1,7 +1,7 @@
 // The keys typed on the page and tapped on the on-screen keys: the window's keys for the
 // machine controls, the screenshot and full screen stay with the page wherever the focus is;
 // the rest go to the program while the canvas, or nothing else, has the focus.
-import { kControlKeys, kEvent } from "../protocol.js";
+import { kControlKeys, kEvent, kFullScreenKey, kScreenshotKey } from "../protocol.js";
 import { control, push } from "./input.js";
 import { fullScreenAvailable, saveScreenshot, toggleFullScreen } from "./control_bar.js";
 import { keyCode, onScreenKeyCode, plain } from "./keys.js";
@@ -17,7 +17,7 @@ function forTheProgram(event) {
 }
 
 window.addEventListener("keydown", (event) => {
-    if (event.key === "F11" && fullScreenAvailable && plain(event)) {
+    if (event.key === kFullScreenKey && fullScreenAvailable && plain(event)) {
         event.preventDefault();
         toggleFullScreen();
         return;
@@ -27,7 +27,7 @@ window.addEventListener("keydown", (event) => {
         control(kControlKeys.get(event.key));
         return;
     }
-    if (plain(event) && event.key === "F12") {
+    if (plain(event) && event.key === kScreenshotKey) {
         event.preventDefault();
         saveScreenshot();
         return;

@@ -4,6 +4,26 @@
 import { askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
 import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
+import {
+    kFrameHeight,
+    kFrameWidth,
+    kFullScreenKey,
+    kKeyOfControl,
+    kScreenshotKey,
+} from "../protocol.js";
+
+// The keys the page's words name: the machine controls' by the control's name, and the page's own.
+const kPageKeys = Object.freeze({
+    ...kKeyOfControl,
+    screenshot: kScreenshotKey,
+    fullScreen: kFullScreenKey,
+});
+
+// A word of the table as the page shows it: a text, or what a word made of the page's keys and
+// the picture's size says.
+function said(word) {
+    return typeof word === "function" ? word(kPageKeys, kFrameWidth, kFrameHeight) : word;
+}
 
 const language = askedLanguage(
     window.location.search,
@@ -34,13 +54,16 @@ function putWords() {
         element.setAttribute("aria-label", window.zephaEnglishWords[element.dataset.wordName]);
     }
     for (const element of document.querySelectorAll("[data-word-title]")) {
-        element.title = words[element.dataset.wordTitle];
+        element.title = said(words[element.dataset.wordTitle]);
     }
-    if (shownLanguage === "ja") {
-        document.getElementById("screen").setAttribute("aria-describedby", "description-ja");
-    }
-    for (const block of document.querySelectorAll("[data-language]")) {
-        block.hidden = block.dataset.language !== shownLanguage;
+    // The help in the page's language, its link to the source where the page says the source is.
+    const help = document.getElementById("help");
+    help.lang = shownLanguage;
+    help.dataset.language = shownLanguage;
+    help.innerHTML = said(words.help);
+    for (const link of help.querySelectorAll("a[data-source]")) {
+        link.href = help.dataset.source;
+        link.removeAttribute("data-source");
     }
     const other = new URL(window.location.href);
     other.searchParams.set("lang", words.otherLanguage);

@@ -3,6 +3,7 @@
 // live in their own modules; this one only joins them, and gathers what the page knows for the
 // reader and the browser test into one view, `state`.
 import * as memory from "./program_memory.js";
+import { kRunFields } from "../protocol.js";
 import * as session from "./session.js";
 import { audioTime, bell, bells } from "./bell.js";
 import { blinking, countToggle, startBlink, stopBlink, blinkPicture } from "./blink.js";
@@ -210,6 +211,18 @@ Module.zephaPage = {
             memory.call("zepha_run_fingerprint", mt, mb, ut, vb, ai, ax, seed, collisions),
             16
         );
+    },
+
+    // The run the program starts: its values in the order of kRunFields, and its seed (-1 when
+    // unknown), kept for the lab's panel and told to it.
+    runStarted(values, seed) {
+        const numbers = memory.readDoubles(values, kRunFields.length);
+        const run = { seed: seed < 0 ? null : seed };
+        kRunFields.forEach((name, index) => {
+            run[name] = numbers[index];
+        });
+        Module.zephaLastRun = run;
+        window.dispatchEvent(new CustomEvent("zepha-run", { detail: run }));
     },
 
     refuse(reason) {

@@ -18,6 +18,10 @@ export function readInts(address, count) {
     return HEAP32.subarray(address >> 2, (address >> 2) + count);
 }
 
+export function readDoubles(address, count) {
+    return HEAPF64.subarray(address >> 3, (address >> 3) + count);
+}
+
 // A copy of `count` bytes at `address`.
 export function copyBytes(address, count) {
     return HEAPU8.slice(address, address + count);

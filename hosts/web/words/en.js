@@ -55,16 +55,17 @@ export const en = {
     controlsGroup: "Machine controls",
     pause: "Pause",
     resume: "Resume",
-    pauseTip: "Pause or resume the run (F9)",
+    pauseTip: (keys) => `Pause or resume the run (${keys.pauseResume})`,
     step: "Step",
-    stepTip: "While paused: one collision, then still again (F10)",
+    stepTip: (keys) => `While paused: one collision, then still again (${keys.step})`,
     slower: "Slower",
-    slowerTip: "Half the pace (F7)",
+    slowerTip: (keys) => `Half the pace (${keys.slower})`,
     faster: "Faster",
-    fasterTip: "Twice the pace (F8)",
+    fasterTip: (keys) => `Twice the pace (${keys.faster})`,
     pace: (pace) => (pace === 0 ? "max/s" : `${pace}/s`),
     screenshot: "Screenshot",
-    screenshotTip: "Save the picture as shown, 640 x 400, as PNG (F12)",
+    screenshotTip: (keys, width, height) =>
+        `Save the picture as shown, ${width} x ${height}, as PNG (${keys.screenshot})`,
     record: "Record",
     recordTip: "Save the numbers of the runs so far as CSV, one row per collision",
     // The sound button's name for assistive technology.
@@ -80,6 +81,47 @@ export const en = {
     recordCut: (name) =>
         `Saved ${name}, which ends early: the page keeps at most the first million collisions ` +
         "of a start, fewer when the browser is short of memory.",
+    // The help under the picture, as markup: what the program does, its form and its keys, the
+    // address's options and the link to the source (a[data-source], which the page points at
+    // the source it is served with). `keys` names the page's own keys (protocol.js).
+    help: (keys) => `
+        <p id="description">Zepha shows Brownian motion: one heavy molecule (the “Brownian molecule”) is
+          struck, one collision at a time, by light molecules arriving from random directions at a fixed
+          speed. You type the run’s values on a Japanese form, confirm them, and watch its track (or its two
+          velocity components) grow, with its distance R from the start plotted against the number of
+          collisions on a second page.</p>
+        <h2>The eight questions of the form</h2>
+        <p>Type a number and press <kbd>Enter</kbd> after each. Decimals (<kbd>.</kbd>), a minus sign and
+          an exponent (<kbd>e</kbd>, as in 1e3) are allowed; <kbd>Backspace</kbd> corrects.</p>
+        <ol>
+          <li><span lang="ja">微量分子の質量は？</span>: the mass of a light (trace) molecule.</li>
+          <li><span lang="ja">ブラウン分子の質量は？</span>: the mass of the heavy Brownian molecule.</li>
+          <li><span lang="ja">微量分子の初期速度ベクトルは？</span>: the speed of the light molecules.</li>
+          <li><span lang="ja">ブラウン分子の初期速度ベクトルは？</span>: the starting speed of the Brownian molecule.</li>
+          <li><span lang="ja">Ｘ軸からの角度は？</span>: its starting direction, in degrees from the X axis.</li>
+          <li><span lang="ja">Ｘ軸方向　外力？</span>: a push added to its X velocity at every collision (0 for none).</li>
+          <li><span lang="ja">リアルタイム移動…１　Ｘ／Ｙ分割表示…２</span>: the display, 1 for the moving
+            track, 2 for the X and Y velocities side by side.</li>
+          <li><span lang="ja">何回繰り返しますか？</span>: the number of collisions (asked for display 1
+            only; display 2 always runs 550).</li>
+        </ol>
+        <h2>Keys</h2>
+        <ul>
+          <li>After the form: <kbd>Enter</kbd> or <kbd>Y</kbd> starts the run, <kbd>N</kbd> asks the
+            questions again, <kbd>X</kbd> ends (then <kbd>Y</kbd> ends, <kbd>N</kbd> goes back to the form).</li>
+          <li>During a run: <kbd>Space</kbd> shows the other page (the track or the R plot), <kbd>D</kbd>
+            shows the values until the next key; holding the mouse button or a finger on the picture pauses.</li>
+          <li>When the run is over: any key (<kbd>Go on</kbd> on the screen) opens the closing menu, where
+            <kbd>G</kbd> shows the plot page, <kbd>R</kbd> the R page and <kbd>X</kbd> ends.</li>
+          <li>The buttons on the picture can be clicked or tapped instead of their keys.
+            <kbd>Tab</kbd> leaves the picture for the page’s own buttons; <kbd>${keys.fullScreen}</kbd> shows the
+            picture alone, full screen.</li>
+          <li>On a phone or tablet, the on-screen keys appear under the picture; elsewhere the
+            <kbd>Keys</kbd> button shows them.</li>
+        </ul>
+        <p><code>?seed=N</code> in the address repeats a run, <code>?speed=N</code> sets the collisions a
+          second (0: as fast as possible). <a data-source>Source</a></p>
+    `,
     // The "Many runs" panel.
     lab: {
         heading: "Many runs",

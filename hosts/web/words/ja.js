@@ -51,16 +51,17 @@ export const ja = {
     controlsGroup: "機械の操作",
     pause: "一時停止",
     resume: "再開",
-    pauseTip: "実行を一時停止・再開します（F9）",
+    pauseTip: (keys) => `実行を一時停止・再開します（${keys.pauseResume}）`,
     step: "一歩",
-    stepTip: "一時停止中に衝突を一回だけ進めます（F10）",
+    stepTip: (keys) => `一時停止中に衝突を一回だけ進めます（${keys.step}）`,
     slower: "遅く",
-    slowerTip: "速さを半分にします（F7）",
+    slowerTip: (keys) => `速さを半分にします（${keys.slower}）`,
     faster: "速く",
-    fasterTip: "速さを二倍にします（F8）",
+    fasterTip: (keys) => `速さを二倍にします（${keys.faster}）`,
     pace: (pace) => (pace === 0 ? "最速" : `毎秒 ${pace}`),
     screenshot: "画面保存",
-    screenshotTip: "表示中の画面を 640 x 400 の PNG で保存します（F12）",
+    screenshotTip: (keys, width, height) =>
+        `表示中の画面を ${width} x ${height} の PNG で保存します（${keys.screenshot}）`,
     record: "記録",
     recordTip: "これまでの実行の数値を、衝突ごとに一行の CSV で保存します",
     sound: "音",
@@ -75,6 +76,40 @@ export const ja = {
     recordCut: (name) =>
         `${name} を保存しましたが、途中までです。ページが記録するのは一回の開始につき最初の百万回の衝突まで、` +
         "ブラウザのメモリが足りなければそれより少なくなります。",
+    // The help under the picture, as markup (see en.js).
+    help: (keys) => `
+        <p id="description">Zepha はブラウン運動を見せます。一つの重い分子（「ブラウン分子」）に、あらゆる方向から一定の速さで
+          飛んでくる軽い分子が一回ずつ衝突します。日本語の入力画面に実行の値を入力して確かめると、その軌跡
+          （または速度の二つの成分）が衝突ごとに伸びていき、出発点からの距離 R が衝突回数に対して二枚目の
+          ページに描かれます。</p>
+        <h2>入力画面の八つの質問</h2>
+        <p>数を入力して、そのたびに <kbd>Enter</kbd> を押します。小数点（<kbd>.</kbd>）、マイナス、指数
+          （<kbd>e</kbd>、たとえば 1e3）が使えます。<kbd>Backspace</kbd> で直せます。</p>
+        <ol>
+          <li><span lang="ja">微量分子の質量は？</span>: 軽い（微量）分子の質量。</li>
+          <li><span lang="ja">ブラウン分子の質量は？</span>: 重いブラウン分子の質量。</li>
+          <li><span lang="ja">微量分子の初期速度ベクトルは？</span>: 軽い分子の速さ。</li>
+          <li><span lang="ja">ブラウン分子の初期速度ベクトルは？</span>: ブラウン分子の最初の速さ。</li>
+          <li><span lang="ja">Ｘ軸からの角度は？</span>: その最初の向き（Ｘ軸からの角度、度）。</li>
+          <li><span lang="ja">Ｘ軸方向　外力？</span>: 衝突のたびにＸ方向の速度に加える力（なければ 0）。</li>
+          <li><span lang="ja">リアルタイム移動…１　Ｘ／Ｙ分割表示…２</span>: 表示の種類。1 は動く軌跡、2 はＸとＹの速度を並べて表示。</li>
+          <li><span lang="ja">何回繰り返しますか？</span>: 衝突の回数（表示 1 のときだけ聞かれます。表示 2 はいつも 550 回）。</li>
+        </ol>
+        <h2>キー</h2>
+        <ul>
+          <li>入力のあと: <kbd>Enter</kbd> か <kbd>Y</kbd> で実行、<kbd>N</kbd> で入力し直し、<kbd>X</kbd>
+            で終了（続けて <kbd>Y</kbd> と <kbd>Enter</kbd> で終了、<kbd>N</kbd> と <kbd>Enter</kbd> で入力画面へ）。</li>
+          <li>実行中: <kbd>Space</kbd> でもう一方のページ（軌跡か R のグラフ）、<kbd>D</kbd> で次のキーまで値を表示。
+            マウスのボタンか指で画面を押している間は一時停止します。</li>
+          <li>実行が終わったら: どれかのキー（画面のキーでは <kbd>続ける</kbd>）で最後のメニューが開きます。
+            <kbd>G</kbd> でグラフのページ、<kbd>R</kbd> で R のページ、<kbd>X</kbd> で終了。</li>
+          <li>画面のボタンはキーの代わりにクリックやタップで押せます。<kbd>Tab</kbd> で画面からページのボタンへ移り、
+            <kbd>${keys.fullScreen}</kbd> で画面だけを全画面に表示します。</li>
+          <li>スマートフォンやタブレットでは画面の下にキーが出ます。ほかの機器では <kbd>キー</kbd> ボタンで出せます。</li>
+        </ul>
+        <p>アドレスに <code>?seed=N</code> を付けると同じ実行をもう一度、<code>?speed=N</code> で毎秒の衝突回数
+          （0: 制限なし）。<code>?lang=en</code> で英語。<a data-source>ソース</a></p>
+    `,
     // The "Many runs" panel.
     lab: {
         heading: "多数回の実行",
