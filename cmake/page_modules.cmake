@@ -8,6 +8,9 @@ set(ZEPHA_PAGE_MODULE_FOLDERS page lab words)
 # protocol.js that the executable target TOOL writes.
 function(zepha_page_modules target folder tool)
     set(web ${PROJECT_SOURCE_DIR}/hosts/web)
+    # Node.js takes the folder's .js files as ES modules, as the browser and esbuild do.
+    file(MAKE_DIRECTORY ${folder})
+    file(WRITE ${folder}/package.json "{ \"type\": \"module\" }\n")
     set(outputs ${folder}/protocol.js)
     set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
                  COMMAND ${tool} ${folder}/protocol.js)
@@ -28,6 +31,6 @@ function(zepha_page_modules target folder tool)
         DEPENDS ${tool} ${sources}
         COMMENT "Gathering the page's modules and their protocol"
         VERBATIM)
-    add_custom_target(${target} DEPENDS ${outputs})
+    add_custom_target(${target} ALL DEPENDS ${outputs})
     set_property(TARGET ${target} PROPERTY ZEPHA_MODULE_FILES ${outputs})
 endfunction()

@@ -23,6 +23,8 @@ export default [
             eqeqeq: ["error", "always", { null: "ignore" }],
             "no-var": "error",
             "prefer-const": "error",
+            // The Japanese texts space with the ideographic space.
+            "no-irregular-whitespace": ["error", { skipStrings: true, skipTemplates: true }],
             "no-unused-vars": ["error", { args: "after-used" }],
         },
     },
