@@ -34,12 +34,21 @@ enum class PageEvent {
     None = 0,
     Key = 1,     // code
     Move = 2,    // x, y
-    Button = 3,  // button (0 left, 1 right), down (0 or 1), x, y
+    Button = 3,  // button (a PageButton), down (0 or 1), x, y
 };
 inline constexpr Named<PageEvent> kPageEvents[] = {
     {"key", PageEvent::Key},
     {"move", PageEvent::Move},
     {"button", PageEvent::Button},
+};
+// The machine's buttons, as a button event names them.
+enum class PageButton {
+    Left = 0,
+    Right = 1,
+};
+inline constexpr Named<PageButton> kPageButtons[] = {
+    {"left", PageButton::Left},
+    {"right", PageButton::Right},
 };
 // The most fields an event has, as the host reads them.
 inline constexpr int kEventFields = 4;
@@ -72,6 +81,10 @@ inline constexpr MachineControlKey kMachineControlKeys[] = {
     {"F9", PageControl::PauseResume, hosts::ControlKey::PauseResume},
     {"F10", PageControl::Step, hosts::ControlKey::Step},
 };
+
+// The status of every end the program itself makes (its exit(1)); the page shows any other as an
+// end in trouble.
+inline constexpr int kProgramEndStatus = 1;
 
 // The window's keys that the page keeps for itself, by the browser's name: the screenshot and
 // full screen, as in the window.

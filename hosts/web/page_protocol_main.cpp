@@ -33,6 +33,8 @@ void write_protocol(std::FILE* out) {
                  pc98::kFrameWidth, pc98::kFrameHeight);
     write_names(out, "kEvent", kPageEvents,
                 [](const auto& entry) { return static_cast<int>(entry.value); });
+    write_names(out, "kButton", kPageButtons,
+                [](const auto& entry) { return static_cast<int>(entry.value); });
     write_names(out, "kControl", kPageControls,
                 [](const auto& entry) { return static_cast<int>(entry.value); });
     write_names(out, "kPixelRule", kPixelRules,
@@ -55,6 +57,9 @@ void write_protocol(std::FILE* out) {
         }
     }
     std::fprintf(out, "});\n\n");
+
+    std::fprintf(out, "// The status of every end the program itself makes.\n");
+    std::fprintf(out, "export const kProgramEndStatus = %d;\n\n", kProgramEndStatus);
 
     std::fprintf(out, "// The window's keys that the page keeps for itself.\n");
     std::fprintf(out, "export const kScreenshotKey = %s;\nexport const kFullScreenKey = %s;\n\n",

@@ -274,9 +274,10 @@ bool WebHost::feed_events(Clock::time_point now) {
                 break;
             case PageEvent::Button:
                 mouse.move_to(fields[2], fields[3]);
-                mouse.set_button(
-                    fields[0] == 1 ? pc98::MouseButton::Right : pc98::MouseButton::Left,
-                    fields[1] != 0);
+                mouse.set_button(static_cast<web::PageButton>(fields[0]) == web::PageButton::Right
+                                     ? pc98::MouseButton::Right
+                                     : pc98::MouseButton::Left,
+                                 fields[1] != 0);
                 // Without a driver nothing ever queries, so there is nothing to wait for.
                 if (mouse.installed()) {
                     button_held_ = true;

@@ -1,7 +1,7 @@
 // The page's bar: the window's machine controls (pause, step, pace), a screenshot, the run's
 // record, the sound and a restart, none of which reaches the program; the on-screen keys'
 // switch and full screen; and the offer of a new start once the program has ended.
-import { kControl } from "../protocol.js";
+import { kControl, kProgramEndStatus } from "../protocol.js";
 import { byteText, call, copyBytes } from "./program_memory.js";
 import { control, wakeHost } from "./input.js";
 import { englishWords, words } from "./chosen_words.js";
@@ -210,7 +210,7 @@ export function showStarted() {
 export function offerNewStart(status) {
     bar.paused = false;
     showControls(false, bar.pace);
-    offerText.textContent = status === 1 ? words.ended : words.endedBadly;
+    offerText.textContent = status === kProgramEndStatus ? words.ended : words.endedBadly;
     offer.hidden = false;
     startButton.focus({ preventScroll: true });
 }

@@ -1,7 +1,7 @@
 // The page's input for the machine: the queue of keys and pointer events, the bar's controls,
 // and the one word of the program's memory that tells its host that anything waits. The host
 // takes the queue only inside the machine's waits; the page wakes a host that sleeps.
-import { kEvent, kFrameHeight, kFrameWidth } from "../protocol.js";
+import { kButton, kEvent, kFrameHeight, kFrameWidth } from "../protocol.js";
 import { setWord, writeInts } from "./program_memory.js";
 import { session } from "./session.js";
 import { startAudio } from "./bell.js";
@@ -15,7 +15,7 @@ const queue = [];
 const controls = [];
 let callsAt = 0; // where in the program's memory the host looks for the page's calls
 let wake = null;
-let heldButton = null; // the machine's button a pointer holds down, 0 left or 1 right
+let heldButton = null; // the machine's button a pointer holds down (kButton)
 let pointerShown = false;
 
 export const input = {
@@ -139,11 +139,12 @@ function framePoint(event) {
 }
 
 // Mouse, pen and touch arrive alike as pointer events; a touch is the left button.
+// The browser's main button is the machine's left, its secondary button the machine's right.
 function pointerButton(event) {
     if (event.button === 0) {
-        return 0;
+        return kButton.left;
     }
-    return event.button === 2 ? 1 : null;
+    return event.button === 2 ? kButton.right : null;
 }
 
 function release(event) {

@@ -3,7 +3,8 @@
 import { en } from "./en.js";
 import { ja } from "./ja.js";
 
-const kTables = { en, ja };
+// Every language the page speaks, by its code.
+export const kTables = Object.freeze({ en, ja });
 
 // The table a language code speaks in: its own when the page has one, else English.
 export function tableLanguage(code) {

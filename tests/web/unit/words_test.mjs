@@ -6,10 +6,8 @@ import { pageModule } from "./modules.mjs";
 
 const { en } = await pageModule("words/en.js");
 const { ja } = await pageModule("words/ja.js");
-const { askedLanguage, tableLanguage, wordsFor } = await pageModule("words/words.js");
+const { askedLanguage, kTables, tableLanguage, wordsFor } = await pageModule("words/words.js");
 const protocol = await pageModule("protocol.js");
-
-const kTables = { ja };
 
 // Every [path, word] of a table, nested tables walked into.
 function* entries(table, path = []) {
@@ -22,7 +20,7 @@ function* entries(table, path = []) {
     }
 }
 
-for (const [language, table] of Object.entries(kTables)) {
+for (const [language, table] of Object.entries(kTables).filter(([code]) => code !== "en")) {
     test(`the ${language} table has every word of English, and no other, in the same shape`, () => {
         const ours = new Map(entries(table));
         const english = new Map(entries(en));
@@ -46,7 +44,7 @@ const kKeys = {
     fullScreen: protocol.kFullScreenKey,
 };
 
-for (const [language, table] of Object.entries({ en, ...kTables })) {
+for (const [language, table] of Object.entries(kTables)) {
     test(`the ${language} tips name the window's key of each control`, () => {
         for (const [tip, key] of [
             ["pauseTip", kKeys.pauseResume],
