@@ -205,7 +205,7 @@ export function startLab(says, language) {
         worker = new Worker("zepha_lab.js");
         worker.onmessage = (event) => receive(event.data);
         worker.onerror = () => {
-            status.textContent = says.refused("the lab's worker failed");
+            status.textContent = says.refused(says.workerFailed);
             setRunning(false);
         };
     }

@@ -154,6 +154,8 @@ export const en = {
         idle: "Ready.",
         loading: "Loading the lab…",
         refused: (reason) => "Refused: " + reason + ".",
+        // Why the runs stopped when the lab's worker failed, as the lab's own reasons are given.
+        workerFailed: "the lab's worker failed",
         started: (runs, collisions, seconds) =>
             runs +
             " runs of " +

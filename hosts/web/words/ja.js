@@ -1,5 +1,6 @@
 // Everything the page and its lab say in Japanese, under the names of en.js.
 import { fixed } from "../lab/figures.js";
+import { en } from "./en.js";
 
 export const ja = {
     subtitle: "ブラウン運動シミュレータ",
@@ -142,6 +143,8 @@ export const ja = {
         idle: "準備ができました。",
         loading: "読み込み中…",
         refused: (reason) => "実行できません: " + reason,
+        // In English, as the lab's own reasons (the ensemble's messages) are.
+        workerFailed: en.lab.workerFailed,
         started: (runs, collisions, seconds) =>
             "衝突 " +
             collisions +
