@@ -40,6 +40,8 @@ test: deps-test
 
 format: deps-test
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@tools/npm-ready.sh tools/js
+	tools/js/node_modules/.bin/prettier --write --log-level=warn $$(git ls-files '*.js' '*.mjs' '*.css')
 
 clean:
 	rm -rf $(BUILD)

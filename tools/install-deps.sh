@@ -14,8 +14,8 @@ set -euo pipefail
 declare -A own includes
 own[build]="cmake make g++ libsdl2-dev libpng-dev
     libx11-dev"  # Xlib: the window asks whether a window manager will honour full screen
-own[web]="emscripten
-    python3"  # tools/serve.py, behind make serve
+# esbuild bundles the page's ES modules; python3 runs tools/serve.py, behind make serve.
+own[web]="emscripten esbuild python3"
 includes[web]="build"
 own[bench]="libbenchmark-dev
     python3"  # tools/bench_summary.py prints the table

@@ -21,7 +21,12 @@ import { kRunMs, launchBrowser, settle, typeForm } from "../tests/web/helpers.mj
 const here = path.dirname(fileURLToPath(import.meta.url));
 const top = path.join(here, "..");
 
-const settings = { site: path.join(top, "build-web", "site"), native: path.join(top, "build", "zepha"), repeats: 3, seconds: 10 };
+const settings = {
+    site: path.join(top, "build-web", "site"),
+    native: path.join(top, "build", "zepha"),
+    repeats: 3,
+    seconds: 10,
+};
 {
     const words = process.argv.slice(2);
     for (let i = 0; i < words.length; ++i) {
@@ -41,7 +46,12 @@ const kCollisions = 1000000;
 const kForm = ["1", "10", "5", "1", "90", "0", "1", String(kCollisions)];
 const kSeed = 7;
 // The link of a slow school network: 1.6 Mbit/s each way and 150 ms each way.
-const kLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 };
+const kLink = {
+    offline: false,
+    latency: 150,
+    downloadThroughput: 1.6e6 / 8,
+    uploadThroughput: 1.6e6 / 8,
+};
 
 const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
@@ -55,11 +65,16 @@ function nativeRate() {
     fs.writeFileSync(script, `type ${kForm.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
     const started = process.hrtime.bigint();
     try {
-        execFileSync(settings.native, ["--headless", "--speed", "0", "--seed", String(kSeed), "--script", script], {
-            stdio: ["ignore", "ignore", "ignore"],
-        });
+        execFileSync(
+            settings.native,
+            ["--headless", "--speed", "0", "--seed", String(kSeed), "--script", script],
+            {
+                stdio: ["ignore", "ignore", "ignore"],
+            }
+        );
     } catch (error) {
-        if (error.status !== 3) {  // a used-up script ends a headless run with status 3
+        if (error.status !== 3) {
+            // a used-up script ends a headless run with status 3
             throw error;
         }
     } finally {
@@ -95,7 +110,9 @@ async function pageRate(browser, address) {
     await page.evaluate(() => {
         const shown = window.Module.zephaPage;
         window.measured = {};
-        window.addEventListener("zepha-run", () => (window.measured.start = performance.now()), { once: true });
+        window.addEventListener("zepha-run", () => (window.measured.start = performance.now()), {
+            once: true,
+        });
         const wait = shown.waitForEvent;
         shown.waitForEvent = (...rest) => {
             if (window.measured.start !== undefined && window.measured.end === undefined) {
@@ -105,7 +122,10 @@ async function pageRate(browser, address) {
         };
     });
     await page.keyboard.press("y");
-    await page.waitForFunction(() => window.measured.end !== undefined, null, { timeout: kRunMs, polling: 100 });
+    await page.waitForFunction(() => window.measured.end !== undefined, null, {
+        timeout: kRunMs,
+        polling: 100,
+    });
     const { start, end } = await page.evaluate(() => window.measured);
     await context.close();
     return kCollisions / ((end - start) / 1000);
@@ -149,11 +169,12 @@ async function idleShare(browser, pid, open) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     await open(page);
-    await page.waitForTimeout(3000);  // whatever the start left to do settles
+    await page.waitForTimeout(3000); // whatever the start left to do settles
     const before = treeCpuSeconds(pid);
     const started = process.hrtime.bigint();
     await new Promise((resolve) => setTimeout(resolve, settings.seconds * 1000));
-    const share = (treeCpuSeconds(pid) - before) / (Number(process.hrtime.bigint() - started) / 1e9);
+    const share =
+        (treeCpuSeconds(pid) - before) / (Number(process.hrtime.bigint() - started) / 1e9);
     await context.close();
     return share;
 }
@@ -168,7 +189,9 @@ async function firstFrame(browser, address) {
     let bytes = 0;
     cdp.on("Network.loadingFinished", (event) => (bytes += event.encodedDataLength));
     await page.goto(`${address}?seed=1`);
-    await page.waitForFunction(() => window.Module?.zephaPage?.state.firstPresentMs != null, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.Module?.zephaPage?.state.firstPresentMs != null, null, {
+        timeout: 60000,
+    });
     const ms = await page.evaluate(() => window.Module.zephaPage.state.firstPresentMs);
     await context.close();
     return { ms, bytes };
@@ -190,18 +213,22 @@ try {
         const atMenu = await idleShare(browser, pid, async (page) => {
             await page.goto(`${address}?seed=1`);
             await settle(page);
-            await typeForm(page, kForm);  // the confirmation bar
+            await typeForm(page, kForm); // the confirmation bar
         });
         const blank = await idleShare(browser, pid, (page) => page.goto("about:blank"));
         results.idlePage.push(atMenu);
         results.idleBlank.push(blank);
-        console.log(`browser CPU over ${settings.seconds} s: at the menu ${(atMenu * 100).toFixed(2)} %, empty page ${(blank * 100).toFixed(2)} %`);
+        console.log(
+            `browser CPU over ${settings.seconds} s: at the menu ${(atMenu * 100).toFixed(2)} %, empty page ${(blank * 100).toFixed(2)} %`
+        );
     }
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
         const { ms, bytes } = await firstFrame(browser, address);
         results.frame.push(ms);
         results.bytes.push(bytes);
-        console.log(`first frame over the throttled link: ${Math.round(ms)} ms, ${Math.round(bytes / 1024)} KiB fetched`);
+        console.log(
+            `first frame over the throttled link: ${Math.round(ms)} ms, ${Math.round(bytes / 1024)} KiB fetched`
+        );
     }
 } finally {
     await browser.close();
@@ -212,7 +239,13 @@ const native = median(results.native);
 const page = median(results.page);
 console.log("");
 console.log(`native headless, --speed 0: ${Math.round(native)} collisions/s`);
-console.log(`page, ?speed=0:             ${Math.round(page)} collisions/s (${(page / native).toFixed(2)} of native; goal >= 0.5)`);
-console.log(`at the confirmation bar:    ${(median(results.idlePage) * 100).toFixed(2)} % of a core; empty page ${(median(results.idleBlank) * 100).toFixed(2)} %; ` +
-    `above it ${((median(results.idlePage) - median(results.idleBlank)) * 100).toFixed(2)} % (goal <= 1 %)`);
-console.log(`first frame, 1.6 Mbit/s, 150 ms: ${Math.round(median(results.frame))} ms (goal < 1500 ms), ${Math.round(median(results.bytes) / 1024)} KiB`);
+console.log(
+    `page, ?speed=0:             ${Math.round(page)} collisions/s (${(page / native).toFixed(2)} of native; goal >= 0.5)`
+);
+console.log(
+    `at the confirmation bar:    ${(median(results.idlePage) * 100).toFixed(2)} % of a core; empty page ${(median(results.idleBlank) * 100).toFixed(2)} %; ` +
+        `above it ${((median(results.idlePage) - median(results.idleBlank)) * 100).toFixed(2)} % (goal <= 1 %)`
+);
+console.log(
+    `first frame, 1.6 Mbit/s, 150 ms: ${Math.round(median(results.frame))} ms (goal < 1500 ms), ${Math.round(median(results.bytes) / 1024)} KiB`
+);

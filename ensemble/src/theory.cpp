@@ -34,7 +34,8 @@ AngleMoments generator_angles() {
     return {first / static_cast<double>(kDrawValues), second / static_cast<double>(kDrawValues)};
 }
 
-Theory::Theory(const ModelParameters& parameters, AngleMoments angles, long collisions) {
+Theory::Theory(const ModelParameters& parameters, AngleMoments angles, long collisions)
+    : parameters_(parameters) {
     const CollisionState start = start_state(parameters);
     z_ = start.z;
 
@@ -130,6 +131,31 @@ std::complex<double> Theory::drift_velocity() const {
         return offset_ == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return offset_ / rate;
+}
+
+namespace {
+
+// (mt / mb) ut^2, or 0 without a Brownian mass.
+double equal_share_v2(const ModelParameters& p) {
+    return p.mb > 0 ? p.mt / p.mb * p.ut * p.ut : 0;
+}
+
+}  // namespace
+
+double Theory::stationary_v2() const {
+    const ModelParameters& p = parameters_;
+    return p.ax == 0 && p.mb > 0 ? equal_share_v2(p) : std::numeric_limits<double>::quiet_NaN();
+}
+
+double Theory::drift_overtakes_at() const {
+    const ModelParameters& p = parameters_;
+    const double z = z_;
+    if (p.ax == 0 || !(z > 0 && z < 1)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double spread = equal_share_v2(p) + p.ax * p.ax / (2 * z * (1 - z));
+    const double bend = spread * (2 - z) * z / (p.ax * p.ax);
+    return bend * z <= 1 ? std::numeric_limits<double>::quiet_NaN() : bend;
 }
 
 }  // namespace zepha::ensemble

@@ -33,8 +33,15 @@ void RunRecord::on_run_start(const CollisionState& m, int ch, double no) {
 }
 
 void RunRecord::on_collision(double i, const CollisionState& m) {
-    std::fprintf(file_, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", i, m.an, m.ac, m.x,
-                 m.y, m.vx, m.vy, m.r);
+    write_row(i, record_row(m));
+}
+
+void RunRecord::write_row(double i, const RecordRow& values) {
+    std::fprintf(file_, "%.17g", i);
+    for (double value : values) {
+        std::fprintf(file_, ",%.17g", value);
+    }
+    std::fputc('\n', file_);
 }
 
 std::optional<unsigned> current_machine_seed() {

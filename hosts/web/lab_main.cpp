@@ -25,6 +25,7 @@
 #include "ensemble/ensemble_plot.h"
 #include "ensemble/theory.h"
 #include "platform/frame.h"
+#include "web/page_protocol.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_track_points() {
     return count > 0 ? static_cast<int>(tracks.size() / 2 / static_cast<std::size_t>(count)) : 0;
 }
 
-// The figures the panel's explanation quotes, of the runs done so far, as one JSON object.
+// The figures the panel's explanation quotes, of the runs done so far, as one JSON object; a
+// figure the runs do not have (no relaxation, no push, nothing to tend to) is null.
 EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     figures_text = "{}";
     if (!lab || lab->ensemble->runs_done() < 2) {
@@ -313,21 +315,32 @@ EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     }
     const double z = theory.mass_share();
     const GeneratorBias bias = generator_bias(result, theory, *lab->generator);
+    const bool relaxes = z > 0 && z < 1;
+    using zepha::web::lab_figure;
+    zepha::web::LabFigures figures;
+    figures[lab_figure("runs")] = static_cast<double>(result.runs);
+    figures[lab_figure("collisions")] = static_cast<double>(n);
+    figures[lab_figure("z")] = z;
+    figures[lab_figure("relaxation")] = theory.relaxation().real();
+    figures[lab_figure("persistence")] = relaxes ? 1 / z : NAN;
+    figures[lab_figure("push")] = p.ax != 0 && relaxes ? p.ax : NAN;
+    figures[lab_figure("bend")] = theory.drift_overtakes_at();
+    figures[lab_figure("driftX")] = theory.drift_velocity().real();
+    figures[lab_figure("r2")] = r2.mean;
+    figures[lab_figure("r2se")] = r2.standard_error;
+    figures[lab_figure("r2theory")] = theory.at(n).r2;
+    figures[lab_figure("deviation")] =
+        r2.standard_error > 0 ? (r2.mean - theory.at(n).r2) / r2.standard_error : 0;
+    figures[lab_figure("v2")] = v2.mean;
+    figures[lab_figure("v2se")] = v2.standard_error;
+    figures[lab_figure("v2theory")] = theory.at(n).v2;
+    figures[lab_figure("stationaryV2")] = theory.stationary_v2();
+    figures[lab_figure("inside")] = static_cast<double>(inside);
+    figures[lab_figure("biasSe")] = bias.standard_errors;
     std::string text = "{";
-    append_number(text, "runs", static_cast<double>(result.runs));
-    append_number(text, "collisions", static_cast<double>(n));
-    append_number(text, "z", z);
-    append_number(text, "relaxation", theory.relaxation().real());
-    append_number(text, "driftX", theory.drift_velocity().real());
-    append_number(text, "r2", r2.mean);
-    append_number(text, "r2se", r2.standard_error);
-    append_number(text, "r2theory", theory.at(n).r2);
-    append_number(text, "v2", v2.mean);
-    append_number(text, "v2se", v2.standard_error);
-    append_number(text, "v2theory", theory.at(n).v2);
-    append_number(text, "stationaryV2", p.mb > 0 ? p.mt / p.mb * p.ut * p.ut : NAN);
-    append_number(text, "inside", static_cast<double>(inside));
-    append_number(text, "biasSe", bias.standard_errors);
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        append_number(text, zepha::web::kLabFigures[k].name, figures[k]);
+    }
     text.back() = '}';
     figures_text = text;
     return figures_text.c_str();

@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_service.h"
 #include "shared/text_plane_text.h"
+#include "web/page_protocol.h"
 
 // The page's side (page.js) under the names the host calls it by.
 EM_JS(int, zepha_page_take_event, (int* fields), { return Module.zephaPage.takeEvent(fields); });
@@ -63,6 +64,8 @@ namespace zepha::hosts {
 namespace {
 
 using namespace std::chrono_literals;
+using web::PageControl;
+using web::PageEvent;
 
 // The longest the program runs before the browser has its turn. A yield costs a few
 // milliseconds however short, so yielding at every poll would hold a run to about 240 polls
@@ -78,24 +81,6 @@ constexpr auto kIdleBetweenStarts = 60s;
 // A screen reader reading every figure of a run as it changes would never finish a sentence;
 // while the program runs, the text goes to the page at most this often.
 constexpr auto kRunningTextInterval = 1s;
-
-// The kinds of input the page queues, with the fields that follow each.
-enum class PageEvent {
-    None = 0,
-    Key = 1,     // code
-    Move = 2,    // x, y
-    Button = 3,  // button (0 left, 1 right), down (0 or 1), x, y
-};
-
-// The controls of the page's bar, as the page numbers them.
-enum class PageControl {
-    None = 0,
-    PauseResume = 1,
-    Step = 2,
-    Slower = 3,
-    Faster = 4,
-    Restart = 5,
-};
 
 // The status a restart ends the program with; the page never shows it.
 constexpr int kRestartStatus = 1;
@@ -194,16 +179,13 @@ void WebHost::take_controls() {
                 }
                 return;
             case PageControl::PauseResume:
-                controls_.press(ControlKey::PauseResume);
-                break;
             case PageControl::Step:
-                controls_.press(ControlKey::Step);
-                break;
             case PageControl::Slower:
             case PageControl::Faster:
-                controls_.press(control == PageControl::Slower ? ControlKey::Slower
-                                                               : ControlKey::Faster);
-                wait_.restart_pace();  // the new pace starts from now, with no debt of the old
+                controls_.press(*web::machine_control(control));
+                if (control == PageControl::Slower || control == PageControl::Faster) {
+                    wait_.restart_pace();  // the new pace starts from now, with no debt of the old
+                }
                 break;
             case PageControl::Restart:
                 // Thrown from inside the wait, as the program's own exit() would be: the runner
@@ -277,7 +259,7 @@ bool WebHost::feed_events(Clock::time_point now) {
             }
             button_held_ = false;
         }
-        int fields[4] = {0, 0, 0, 0};
+        int fields[web::kEventFields] = {};
         auto kind = static_cast<PageEvent>(zepha_page_take_event(fields));
         if (kind == PageEvent::None) {
             break;
@@ -292,9 +274,10 @@ bool WebHost::feed_events(Clock::time_point now) {
                 break;
             case PageEvent::Button:
                 mouse.move_to(fields[2], fields[3]);
-                mouse.set_button(
-                    fields[0] == 1 ? pc98::MouseButton::Right : pc98::MouseButton::Left,
-                    fields[1] != 0);
+                mouse.set_button(static_cast<web::PageButton>(fields[0]) == web::PageButton::Right
+                                     ? pc98::MouseButton::Right
+                                     : pc98::MouseButton::Left,
+                                 fields[1] != 0);
                 // Without a driver nothing ever queries, so there is nothing to wait for.
                 if (mouse.installed()) {
                     button_held_ = true;

@@ -20,6 +20,7 @@
 #include "shared/run_record.h"
 #include "shared/runner.h"
 #include "shared/scaling.h"
+#include "web/page_protocol.h"
 #include "web/web_host.h"
 #include "zepha/fingerprint.h"
 #include "zepha/program.h"
@@ -36,24 +37,10 @@ EM_JS(char*, zepha_page_arguments, (), {
 EM_JS(void, zepha_page_refuse, (const char* reason),
       { Module.zephaPage.refuse(UTF8ToString(reason)); });
 
-// The parameters of the run the program starts, as typed (the angle in degrees), and its seed
-// (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
-EM_JS(void, zepha_page_run_started,
-      (double mt, double mb, double ut, double vb, double angle, double push, double collisions,
-       int seed),
-      {
-          Module.zephaLastRun = {
-              mt : mt,
-              mb : mb,
-              ut : ut,
-              vb : vb,
-              angle : angle,
-              push : push,
-              collisions : collisions,
-              seed : seed < 0 ? null : seed
-          };
-          window.dispatchEvent(new CustomEvent("zepha-run", {detail : Module.zephaLastRun}));
-      });
+// The values of the run the program starts, as typed (page_protocol.h's kRunFields), and its
+// seed (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
+EM_JS(void, zepha_page_run_started, (const double* values, int seed),
+      { Module.zephaPage.runStarted(values, seed); });
 
 namespace {
 
@@ -107,26 +94,19 @@ public:
             const std::size_t end = s + 1 < starts_.size() ? starts_[s + 1].first_row : rows_;
             for (std::size_t row = start.first_row; row < end; ++row) {
                 const Row& kept = (*blocks_[row / kRowsPerBlock])[row % kRowsPerBlock];
-                zepha::CollisionState m;
-                m.an = kept.an;
-                m.ac = kept.ac;
-                m.x = kept.x;
-                m.y = kept.y;
-                m.vx = kept.vx;
-                m.vy = kept.vy;
-                m.r = kept.r;
-                record.on_collision(kept.i, m);
+                record.write_row(kept.i, kept.values);
             }
         }
     }
 
 private:
-    // What RunRecord reads of a collision's state, and nothing more.
+    // What RunRecord writes of a collision, and nothing more.
     struct Row {
         Row() = default;
         Row(double collision, const zepha::CollisionState& m)
-            : i(collision), an(m.an), ac(m.ac), x(m.x), y(m.y), vx(m.vx), vy(m.vy), r(m.r) {}
-        double i = 0, an = 0, ac = 0, x = 0, y = 0, vx = 0, vy = 0, r = 0;
+            : i(collision), values(zepha::hosts::record_row(m)) {}
+        double i = 0;
+        zepha::hosts::RecordRow values{};
     };
     struct Start {
         std::size_t first_row;
@@ -154,8 +134,8 @@ public:
     void on_run_start(const zepha::CollisionState& m, int ch, double no) override {
         const auto seed = zepha::hosts::current_machine_seed();
         page_record.on_run_start(m, ch, no, seed);
-        zepha_page_run_started(m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no,
-                               seed ? static_cast<int>(*seed) : -1);
+        const zepha::web::RunValues values = {m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no};
+        zepha_page_run_started(values.data(), seed ? static_cast<int>(*seed) : -1);
     }
     void on_collision(double i, const zepha::CollisionState& m) override {
         page_record.on_collision(i, m);
@@ -208,22 +188,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zepha_run_fingerprint(double mt, dou
 }
 
 // The picture's place in a space of device pixels, by the rule every host shares, so that the
-// page sizes its canvas as any host would: x, y, width, height, whole scale and 1 when a smooth
-// reduction follows, in that order. `rule` is 0 for the sharp fit, 1 for whole
-// pixels only. The answer stays valid until the next call.
+// page sizes its canvas as any host would: the numbers of page_protocol.h's kPlaceFields, for the
+// rule of that code in kPixelRules (an unknown code is the sharp fit). The answer stays valid
+// until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const int* zepha_place_picture(int width_px, int height_px,
                                                                int rule) {
-    static int place[6];
-    const auto found = zepha::hosts::place_picture(
+    static zepha::web::PlaceNumbers place;
+    place = zepha::web::place_numbers(zepha::hosts::place_picture(
         width_px, height_px,
-        rule == 1 ? zepha::hosts::PixelRule::WholeOnly : zepha::hosts::PixelRule::Sharp);
-    place[0] = found.x_px;
-    place[1] = found.y_px;
-    place[2] = found.width_px;
-    place[3] = found.height_px;
-    place[4] = found.whole_scale;
-    place[5] = found.smooth_reduction ? 1 : 0;
-    return place;
+        zepha::web::pixel_rule(rule).value_or(zepha::hosts::PixelRule::Sharp)));
+    return place.data();
 }
 
 // The record of the current program start as `--record` writes it. The text stays valid until

@@ -379,6 +379,41 @@ TEST(Theory, MeanSquaredSpeedTendsToTheMassRatioTimesUtSquared) {
         EXPECT_NEAR(theory.at(100000).v2, limit, 1e-9 * limit);
         EXPECT_NEAR(theory.at(100000).vx2, limit / 2, 1e-9 * limit);
         EXPECT_NEAR(theory.at(100000).vxvy, 0, 1e-9 * limit);
+        EXPECT_NEAR(theory.stationary_v2(), limit, 1e-15 * limit);
+    }
+    // A push keeps the speed growing; no Brownian mass has no share to tend to.
+    EXPECT_TRUE(std::isnan(Theory({1, 1, 2, 5, 0, 0.1}, uniform_angles(), 1).stationary_v2()));
+    EXPECT_TRUE(std::isnan(Theory({1, 0, 2, 5, 0, 0}, uniform_angles(), 1).stationary_v2()));
+}
+
+// The drift's part of R squared grows like (ax/z)^2 n^2 and the diffusion's like D n, so past
+// the first 1/z collisions E[R^2] gains (ax/z)^2 (2n + 1) + D at each collision: the count where
+// the two parts are equal, D / (ax/z)^2, read off the exact recursion, is the one quoted "about",
+// to within the relaxation's 2/z collisions (the quoted count leaves out the velocity's memory).
+TEST(Theory, TheDriftOvertakesTheDiffusionWhereTheRecursionSays) {
+    const ModelParameters cases[] = {
+        {1, 9, 3, 0, 0, 0.05},     // z = 1/10, the bend after about 77 collisions
+        {1, 3, 2, 0, 0, 0.1},      // z = 1/4, started at rest
+        {0.5, 2, 4, 1, 90, -0.2},  // z = 1/5, a push to the left
+    };
+    for (const ModelParameters& parameters : cases) {
+        SCOPED_TRACE(parameters.ax);
+        const long n = 4000;
+        const Theory theory(parameters, uniform_angles(), n + 1);
+        const double drift = theory.drift_velocity().real();
+        const double gain = theory.at(n + 1).r2 - theory.at(n).r2;
+        const double diffusion = gain - drift * drift * static_cast<double>(2 * n + 1);
+        const double bend = theory.drift_overtakes_at();
+        ASSERT_FALSE(std::isnan(bend));
+        EXPECT_NEAR(bend, diffusion / (drift * drift), 2 / theory.mass_share());
+    }
+    // None without a push, without a relaxation (z = 0), or where the drift outweighs the
+    // diffusion from the first collisions on.
+    const ModelParameters none[] = {
+        {1, 9, 3, 0, 0, 0}, {0, 9, 3, 1, 0, 0.5}, {1, 1, 0.1, 0, 0, 10}};
+    for (const ModelParameters& parameters : none) {
+        EXPECT_TRUE(std::isnan(Theory(parameters, uniform_angles(), 1).drift_overtakes_at()))
+            << parameters.mt << " " << parameters.ut << " " << parameters.ax;
     }
 }
 

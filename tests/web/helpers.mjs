@@ -1,10 +1,23 @@
 // What the browser tests of the page and the measuring script share: the system's Chromium, a
-// loopback server for the built site, and waiting until the program waits for input.
+// loopback server for the built site, the pages a test opens on it, and waiting until the
+// program waits for input.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
+import { after, before } from "node:test";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+
+// The built site the browser tests open: the folder their command line names, else
+// build-web/site.
+export const kSite = path.resolve(
+    process.argv[2] ?? fileURLToPath(new URL("../../build-web/site", import.meta.url))
+);
+// The native program the page is held to: ZEPHA_NATIVE, else build/zepha.
+export const kNative = path.resolve(
+    process.env.ZEPHA_NATIVE ?? fileURLToPath(new URL("../../build/zepha", import.meta.url))
+);
 
 export const kSettleMs = 20000;
 export const kRunMs = 90000;
@@ -29,6 +42,7 @@ export function findChromium() {
 
 const kTypes = new Map([
     [".html", "text/html; charset=utf-8"],
+    [".css", "text/css"],
     [".js", "text/javascript"],
     [".wasm", "application/wasm"],
 ]);
@@ -81,7 +95,9 @@ export async function settle(page, timeout = kSettleMs) {
     await page.waitForFunction(
         () => {
             const state = window.Module?.zephaPage?.state;
-            return state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0;
+            return (
+                state !== undefined && state.sleeping && state.frameCurrent && state.queued() === 0
+            );
         },
         null,
         { timeout, polling: 20 }
@@ -108,4 +124,29 @@ export async function openSite(site, program = "zepha.wasm") {
 export async function closeSite({ server, browser }) {
     await browser?.close();
     server?.close();
+}
+
+// The site of one test file: served, and a browser opened, before the file's tests; both closed
+// after them. `program` is the file the site must hold; `page` the browser context's options
+// for openPage's pages (the contexts speak English unless a test asks for another language);
+// `ready` what openPage waits for once the page has loaded.
+export function useSite({ program = "zepha.wasm", page = {}, ready = settle } = {}) {
+    const site = {
+        newContext(options = {}) {
+            return site.browser.newContext({ locale: "en-US", ...options });
+        },
+        // A page at the site's address with `query`, its script errors gathered in `problems`.
+        async openPage(query, options = {}) {
+            const context = await site.newContext({ ...page, ...options });
+            const opened = await context.newPage();
+            const problems = [];
+            opened.on("pageerror", (error) => problems.push(error.message));
+            await opened.goto(site.address + query);
+            await ready(opened);
+            return { page: opened, problems };
+        },
+    };
+    before(async () => Object.assign(site, await openSite(kSite, program)));
+    after(() => closeSite(site));
+    return site;
 }

@@ -5,18 +5,15 @@
 //
 // node japanese_session_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the
 // native program, build/zepha by default; CHROMIUM names the browser)
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { kRunMs, kSettleMs, closeSite, openSite, settle } from "./helpers.mjs";
+import { kNative, kRunMs, kSettleMs, settle, useSite } from "./helpers.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
-const native = process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha");
+const native = kNative;
 
 // The text cursor blinks on the page (half a second shown, half hidden) and is always shown in
 // the native shot: the page's frame is looked at until it matches, for longer than one blink.
@@ -32,7 +29,10 @@ const kSessions = [
         seed: 2024,
         steps: [
             { moment: "the first prompt", keys: [] },
-            { moment: "the confirmation bar", keys: form(["1", "10", "5", "1", "90", "0", "1", "300"]) },
+            {
+                moment: "the confirmation bar",
+                keys: form(["1", "10", "5", "1", "90", "0", "1", "300"]),
+            },
             { moment: "the end of the run", keys: ["y"], run: true },
             { moment: "the closing menu", keys: ["a"] },
             { moment: "the R page", keys: ["r"] },
@@ -44,10 +44,17 @@ const kSessions = [
         what: "X/Y split, the end question answered N",
         seed: 7,
         steps: [
-            { moment: "the confirmation bar", keys: form(["0.5", "30", "7.25", "0", "33", "0.01", "2"]) },
+            {
+                moment: "the confirmation bar",
+                keys: form(["0.5", "30", "7.25", "0", "33", "0.01", "2"]),
+            },
             { moment: "the end question", keys: ["x"] },
             { moment: "the form again", keys: ["n", "Enter"] },
-            { moment: "the end of the run", keys: [...form(["1", "10", "5", "1", "0", "0", "2"]), "y"], run: true },
+            {
+                moment: "the end of the run",
+                keys: [...form(["1", "10", "5", "1", "0", "0", "2"]), "y"],
+                run: true,
+            },
             { moment: "the closing menu", keys: ["a"] },
             { moment: "the plot page", keys: ["g"] },
             { moment: "the farewell", keys: ["a", "x"] },
@@ -55,15 +62,7 @@ const kSessions = [
     },
 ];
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    ({ server, browser, address } = await openSite(site));
-});
-
-after(() => closeSite({ server, browser }));
+const site = useSite();
 
 // The native program's shots of a session, one PNG file's bytes a step.
 function nativeShots(session, folder) {
@@ -77,9 +76,13 @@ function nativeShots(session, folder) {
     const script = path.join(folder, "script.txt");
     fs.writeFileSync(script, lines.join("\n") + "\n");
     try {
-        execFileSync(native, ["--headless", "--lang", "ja", "--seed", String(session.seed), "--script", script], {
-            stdio: ["ignore", "ignore", "pipe"],
-        });
+        execFileSync(
+            native,
+            ["--headless", "--lang", "ja", "--seed", String(session.seed), "--script", script],
+            {
+                stdio: ["ignore", "ignore", "pipe"],
+            }
+        );
     } catch (error) {
         // A used-up script ends a headless run with status 3.
         if (error.status !== 3) {
@@ -98,7 +101,11 @@ async function matchesShot(page, png) {
         const canvas = new OffscreenCanvas(picture.width, picture.height);
         const context = canvas.getContext("2d");
         context.drawImage(picture, 0, 0);
-        window.nativeShot = { width: picture.width, height: picture.height, data: context.getImageData(0, 0, picture.width, picture.height).data };
+        window.nativeShot = {
+            width: picture.width,
+            height: picture.height,
+            data: context.getImageData(0, 0, picture.width, picture.height).data,
+        };
         window.shotDifference = () => {
             const shot = window.nativeShot;
             const frame = window.Module.zephaPage.frameImage();
@@ -108,11 +115,20 @@ async function matchesShot(page, png) {
             let count = 0;
             let box = null;
             for (let i = 0; i < shot.data.length; i += 4) {
-                if (shot.data[i] !== frame.data[i] || shot.data[i + 1] !== frame.data[i + 1] || shot.data[i + 2] !== frame.data[i + 2]) {
+                if (
+                    shot.data[i] !== frame.data[i] ||
+                    shot.data[i + 1] !== frame.data[i + 1] ||
+                    shot.data[i + 2] !== frame.data[i + 2]
+                ) {
                     const x = (i / 4) % frame.width;
                     const y = Math.floor(i / 4 / frame.width);
                     box = box ?? { left: x, right: x, top: y, bottom: y };
-                    box = { left: Math.min(box.left, x), right: Math.max(box.right, x), top: Math.min(box.top, y), bottom: Math.max(box.bottom, y) };
+                    box = {
+                        left: Math.min(box.left, x),
+                        right: Math.max(box.right, x),
+                        top: Math.min(box.top, y),
+                        bottom: Math.max(box.bottom, y),
+                    };
                     ++count;
                 }
             }
@@ -120,7 +136,10 @@ async function matchesShot(page, png) {
         };
     }, png.toString("base64"));
     try {
-        await page.waitForFunction(() => window.shotDifference().count === 0, null, { timeout: kBlinkWaitMs, polling: 50 });
+        await page.waitForFunction(() => window.shotDifference().count === 0, null, {
+            timeout: kBlinkWaitMs,
+            polling: 50,
+        });
         return { same: true };
     } catch {
         return { same: false, difference: await page.evaluate(() => window.shotDifference()) };
@@ -136,11 +155,13 @@ for (const session of kSessions) {
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-japanese-"));
         try {
             const shots = nativeShots(session, folder);
-            const context = await browser.newContext({ locale: "en-US", viewport: { width: 1000, height: 760 } });
+            const context = await site.newContext({
+                viewport: { width: 1000, height: 760 },
+            });
             const page = await context.newPage();
             const problems = [];
             page.on("pageerror", (error) => problems.push(error.message));
-            await page.goto(`${address}?lang=ja&seed=${session.seed}&speed=0`);
+            await page.goto(`${site.address}?lang=ja&seed=${session.seed}&speed=0`);
             await settle(page);
             for (const [index, step] of session.steps.entries()) {
                 for (const key of step.keys) {
@@ -152,7 +173,10 @@ for (const session of kSessions) {
                     await settle(page, step.run ? kRunMs : kSettleMs);
                 }
                 const { same, difference } = await matchesShot(page, shots[index]);
-                assert.ok(same, `${step.moment}: ${JSON.stringify(difference)} (pixels that differ, and the box round them)`);
+                assert.ok(
+                    same,
+                    `${step.moment}: ${JSON.stringify(difference)} (pixels that differ, and the box round them)`
+                );
             }
             assert.deepEqual(problems, [], "no script errors on the page");
             await context.close();

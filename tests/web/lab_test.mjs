@@ -13,13 +13,10 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { kSettleMs, closeSite, openSite, settle } from "./helpers.mjs";
+import { kNative, kSettleMs, settle, useSite } from "./helpers.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
-const native = path.resolve(process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha"));
+const native = kNative;
 // The lab's long runs get longer than the page's.
 const kRunMs = 120000;
 
@@ -82,34 +79,30 @@ function decodePng(bytes) {
     return { width, height, pixels };
 }
 
-let server;
-let browser;
-let address;
 let scratch;
 
-before(async () => {
+before(() => {
     assert.ok(fs.existsSync(native), `no native program at ${native} (set ZEPHA_NATIVE)`);
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lab-"));
-    ({ server, browser, address } = await openSite(site, "zepha_lab.wasm"));
 });
 
-after(async () => {
-    await closeSite({ server, browser });
+after(() => {
     if (scratch) {
         fs.rmSync(scratch, { recursive: true, force: true });
     }
 });
 
-async function openPage(query) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + query);
-    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, { timeout: kSettleMs });
-    await settle(page);
-    return { page, problems };
-}
+// The page with the lab's worker ready, and the program waiting for input.
+const { openPage } = useSite({
+    program: "zepha_lab.wasm",
+    page: { viewport: { width: 1000, height: 800 }, acceptDownloads: true },
+    ready: async (page) => {
+        await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+            timeout: kSettleMs,
+        });
+        await settle(page);
+    },
+});
 
 // Types the panel's fields: [name, value] pairs; "draws" is the select.
 async function fillPanel(page, values) {
@@ -124,10 +117,14 @@ async function fillPanel(page, values) {
 
 async function runPanel(page) {
     await page.click("#lab-run");
-    await page.waitForFunction(() => window.zephaLab.state.done || window.zephaLab.state.refused !== null, null, {
-        timeout: kRunMs,
-        polling: 50,
-    });
+    await page.waitForFunction(
+        () => window.zephaLab.state.done || window.zephaLab.state.refused !== null,
+        null,
+        {
+            timeout: kRunMs,
+            polling: 50,
+        }
+    );
 }
 
 async function download(page, button) {
@@ -148,13 +145,33 @@ function nativeArguments(values) {
 const kSmall = [
     {
         what: "the program's seeds with a push, a short last block, reals written oddly",
-        values: { mt: "1e0", mb: "10.", ut: "5", vb: ".5", angle: "90", push: "0.5", runs: "50", collisions: "300", seed: "1234",
-            draws: "program" },
+        values: {
+            mt: "1e0",
+            mb: "10.",
+            ut: "5",
+            vb: ".5",
+            angle: "90",
+            push: "0.5",
+            runs: "50",
+            collisions: "300",
+            seed: "1234",
+            draws: "program",
+        },
     },
     {
         what: "independent draws, no push, more collisions than pixel columns",
-        values: { mt: "0.1", mb: "100", ut: "10", vb: "0", angle: "0", push: "0", runs: "64", collisions: "1500", seed: "65530",
-            draws: "independent" },
+        values: {
+            mt: "0.1",
+            mb: "100",
+            ut: "10",
+            vb: "0",
+            angle: "0",
+            push: "0",
+            runs: "64",
+            collisions: "1500",
+            seed: "65530",
+            draws: "independent",
+        },
     },
 ];
 
@@ -163,7 +180,9 @@ test("the panel's CSV and PNG are the native command's, byte for byte and pixel 
     for (const { what, values } of kSmall) {
         const csvPath = path.join(scratch, "native.csv");
         const pngPath = path.join(scratch, "native.png");
-        execFileSync(native, [...nativeArguments(values), "--csv", csvPath, "--plot", pngPath], { stdio: "ignore" });
+        execFileSync(native, [...nativeArguments(values), "--csv", csvPath, "--plot", pngPath], {
+            stdio: "ignore",
+        });
         await fillPanel(page, values);
         await runPanel(page);
         const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
@@ -172,11 +191,18 @@ test("the panel's CSV and PNG are the native command's, byte for byte and pixel 
 
         const csv = await download(page, "#lab-csv");
         const expected = fs.readFileSync(csvPath);
-        assert.ok(csv.equals(expected), `${what}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`);
+        assert.ok(
+            csv.equals(expected),
+            `${what}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`
+        );
 
         const ours = decodePng(await download(page, "#lab-png"));
         const theirs = decodePng(fs.readFileSync(pngPath));
-        assert.deepEqual([ours.width, ours.height], [theirs.width, theirs.height], `${what}: the plot's size`);
+        assert.deepEqual(
+            [ours.width, ours.height],
+            [theirs.width, theirs.height],
+            `${what}: the plot's size`
+        );
         const differing = [];
         for (let i = 0; i < theirs.pixels.length && differing.length < 5; i += 3) {
             if (ours.pixels.compare(theirs.pixels, i, i + 3, i, i + 3) !== 0) {
@@ -184,9 +210,17 @@ test("the panel's CSV and PNG are the native command's, byte for byte and pixel 
                 differing.push(`(${pixel % ours.width}, ${Math.floor(pixel / ours.width)})`);
             }
         }
-        assert.deepEqual(differing, [], `${what}: the plot differs from the native PNG at ${differing.join(" ")}`);
+        assert.deepEqual(
+            differing,
+            [],
+            `${what}: the plot differs from the native PNG at ${differing.join(" ")}`
+        );
         const explanation = await page.locator("#lab-explanation").innerText();
-        assert.match(explanation, new RegExp(`over the ${values.runs} runs`), `${what}: the explanation's figures`);
+        assert.match(
+            explanation,
+            new RegExp(`over the ${values.runs} runs`),
+            `${what}: the explanation's figures`
+        );
     }
     assert.deepEqual(problems, [], "no script errors on the page");
 });
@@ -200,7 +234,10 @@ const kRefused = [
     { what: "a hexadecimal number", values: { ut: "0x10", runs: "10", collisions: "100" } },
     { what: "a leading plus", values: { vb: "+1", runs: "10", collisions: "100" } },
     { what: "a real too large", values: { angle: "1e999", runs: "10", collisions: "100" } },
-    { what: "a real too small for a double", values: { push: "1e-400", runs: "10", collisions: "100" } },
+    {
+        what: "a real too small for a double",
+        values: { push: "1e-400", runs: "10", collisions: "100" },
+    },
     { what: "more program runs than seeds", values: { runs: "70000", collisions: "10" } },
     { what: "more than the memory", values: { runs: "2", collisions: "5000000" } },
     { what: "more than an hour", values: { runs: "65536", collisions: "1000000" } },
@@ -208,24 +245,51 @@ const kRefused = [
 
 test("the panel refuses what the command line refuses, in its words", async () => {
     const { page, problems } = await openPage("?seed=1&lang=en");
-    const base = { mt: "1", mb: "10", ut: "5", vb: "1", angle: "90", push: "0", seed: "7", draws: "program" };
+    const base = {
+        mt: "1",
+        mb: "10",
+        ut: "5",
+        vb: "1",
+        angle: "90",
+        push: "0",
+        seed: "7",
+        draws: "program",
+    };
     for (const { what, values } of kRefused) {
         const all = { ...base, ...values };
-        const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], { encoding: "utf8", timeout: 10000 });
+        const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], {
+            encoding: "utf8",
+            timeout: 10000,
+        });
         assert.equal(command.status, 2, `${what}: the command refuses (${command.stderr})`);
-        const words = command.stderr.trim().replace(/^zepha ensemble: /, "").replace(/ \(try '[^']*'\)$/, "");
+        const words = command.stderr
+            .trim()
+            .replace(/^zepha ensemble: /, "")
+            .replace(/ \(try '[^']*'\)$/, "");
         await fillPanel(page, all);
         await runPanel(page);
         assert.equal(await page.evaluate(() => window.zephaLab.state.refused), words, what);
-        assert.match(await page.locator("#lab-status").innerText(), /^Refused: /, `${what}: said on the page`);
-        assert.equal(await page.locator("#lab-run").isEnabled(), true, `${what}: the panel can run again`);
+        assert.match(
+            await page.locator("#lab-status").innerText(),
+            /^Refused: /,
+            `${what}: said on the page`
+        );
+        assert.equal(
+            await page.locator("#lab-run").isEnabled(),
+            true,
+            `${what}: the panel can run again`
+        );
     }
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
 test("the panel starts from the run typed into the program, and the program answers while it runs", async () => {
     const { page, problems } = await openPage("?seed=4321&lang=ja");
-    assert.equal(await page.locator("#lab-heading").innerText(), "多数回の実行", "the page's language");
+    assert.equal(
+        await page.locator("#lab-heading").innerText(),
+        "多数回の実行",
+        "the page's language"
+    );
     // A run typed into the program: mt, mb, ut, vb, ai, ax, ch, no.
     for (const value of ["2", "30", "4", "1.5", "45", "0.25", "1", "200"]) {
         await page.keyboard.type(value);
@@ -233,22 +297,35 @@ test("the panel starts from the run typed into the program, and the program answ
         await settle(page);
     }
     await page.keyboard.press("y");
-    await page.waitForFunction(() => window.zephaLab.state.filledFromProgram, null, { timeout: kSettleMs });
+    await page.waitForFunction(() => window.zephaLab.state.filledFromProgram, null, {
+        timeout: kSettleMs,
+    });
     const filled = {};
     for (const name of ["mt", "mb", "ut", "vb", "angle", "push", "collisions", "seed"]) {
         filled[name] = await page.inputValue("#lab-" + name);
     }
-    assert.deepEqual(filled, { mt: "2", mb: "30", ut: "4", vb: "1.5", angle: "45", push: "0.25", collisions: "200", seed: "4321" });
+    assert.deepEqual(filled, {
+        mt: "2",
+        mb: "30",
+        ut: "4",
+        vb: "1.5",
+        angle: "45",
+        push: "0.25",
+        collisions: "200",
+        seed: "4321",
+    });
     await settle(page, kRunMs);
 
     // A long ensemble; the program's closing menu must still take a key while it goes on.
     await fillPanel(page, { runs: "65536", collisions: "3000" });
     await page.click("#lab-run");
-    await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, { timeout: kSettleMs });
+    await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, {
+        timeout: kSettleMs,
+    });
     // Keys typed into the panel stay in it: the key goes to the page, as after a click away.
     await page.evaluate(() => document.activeElement?.blur());
     const before = await page.evaluate(() => window.Module.zephaPage.state.presents);
-    await page.keyboard.press("a");  // any key opens the closing menu over the finished run
+    await page.keyboard.press("a"); // any key opens the closing menu over the finished run
     await page.waitForFunction(
         (presents) => {
             const state = window.Module.zephaPage.state;
@@ -265,17 +342,32 @@ test("the panel starts from the run typed into the program, and the program answ
     await page.click("#lab-stop");
     await page.waitForFunction(() => !window.zephaLab.state.running, null, { timeout: kSettleMs });
     assert.match(await page.locator("#lab-status").innerText(), /停止しました/);
-    assert.equal(await page.locator("#lab-csv").isEnabled(), false, "no table of a stopped ensemble");
+    assert.equal(
+        await page.locator("#lab-csv").isEnabled(),
+        false,
+        "no table of a stopped ensemble"
+    );
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
 if (process.env.ZEPHA_LAB_MEASURE) {
     test("measure: 10000 runs x 1000 collisions in the page", async () => {
         const { page } = await openPage("?seed=1&lang=en");
-        await fillPanel(page, { mt: "0.1", mb: "100", ut: "10", vb: "0", angle: "0", push: "0", runs: "10000", collisions: "1000",
-            seed: "1" });
+        await fillPanel(page, {
+            mt: "0.1",
+            mb: "100",
+            ut: "10",
+            vb: "0",
+            angle: "0",
+            push: "0",
+            runs: "10000",
+            collisions: "1000",
+            seed: "1",
+        });
         await runPanel(page);
         const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
-        console.log(`10000 runs x 1000 collisions: ${state.seconds.toFixed(2)} s in the page, ${state.reports} reports`);
+        console.log(
+            `10000 runs x 1000 collisions: ${state.seconds.toFixed(2)} s in the page, ${state.reports} reports`
+        );
     });
 }

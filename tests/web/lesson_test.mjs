@@ -4,46 +4,21 @@
 //
 // node lesson_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
 // program, build/zepha by default; CHROMIUM names the browser)
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { kRunMs, kSettleMs, closeSite, openSite, settle, typeForm } from "./helpers.mjs";
+import { kNative, kRunMs, kSettleMs, settle, typeForm, useSite } from "./helpers.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
-const native = process.env.ZEPHA_NATIVE ?? path.join(here, "..", "..", "build", "zepha");
+const native = kNative;
 
 // mt, mb, ut, vb, ai, ax, ch and, in mode 1, no.
 const kLongRun = ["1", "10", "5", "1", "90", "0", "1", "100000"];
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    ({ server, browser, address } = await openSite(site));
-});
-
-after(() => closeSite({ server, browser }));
-
-async function openPage(query, contextOptions = {}) {
-    const context = await browser.newContext({
-        locale: "en-US",
-        viewport: { width: 1280, height: 720 },
-        acceptDownloads: true,
-        ...contextOptions,
-    });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + query);
-    await settle(page);
-    return { page, problems };
-}
+const site = useSite({ page: { viewport: { width: 1280, height: 720 }, acceptDownloads: true } });
+const { openPage } = site;
 
 const zepha = (page) => page.evaluate(() => ({ ...window.Module.zephaPage.state }));
 
@@ -58,7 +33,8 @@ async function downloaded(page, act) {
 }
 
 // The frame the program drew, as RGBA bytes.
-const frameBytes = (page) => page.evaluate(() => Array.from(window.Module.zephaPage.frameImage().data));
+const frameBytes = (page) =>
+    page.evaluate(() => Array.from(window.Module.zephaPage.frameImage().data));
 
 // Where two frames differ: the number of pixels and the size of the box round them.
 function difference(a, b) {
@@ -90,7 +66,10 @@ function onlyTheCursor(a, b) {
 // The number of collisions the page's record holds.
 async function recordedCollisions(page) {
     const { bytes } = await downloaded(page, () => bar(page, "Record").click());
-    const rows = bytes.toString("latin1").split("\n").filter((line) => /^\d/.test(line));
+    const rows = bytes
+        .toString("latin1")
+        .split("\n")
+        .filter((line) => /^\d/.test(line));
     return rows.length === 0 ? 0 : Number(rows[rows.length - 1].split(",")[0]);
 }
 
@@ -98,9 +77,13 @@ async function recordedCollisions(page) {
 async function startLongRun(page) {
     await typeForm(page, kLongRun);
     await page.keyboard.press("y");
-    await page.waitForFunction(() => /No\. \d{2,}/.test(document.getElementById("live").innerText), null, {
-        timeout: kSettleMs,
-    });
+    await page.waitForFunction(
+        () => /No\. \d{2,}/.test(document.getElementById("live").innerText),
+        null,
+        {
+            timeout: kSettleMs,
+        }
+    );
 }
 
 test("pause holds the frame, step draws one collision, the pace halves and doubles; the program sees none of it", async () => {
@@ -112,12 +95,15 @@ test("pause holds the frame, step draws one collision, the pace halves and doubl
     await bar(page, "Pause").click();
     await page.waitForFunction(() => window.Module.zephaPage.state.paused);
     assert.equal(await bar(page, "Resume").count(), 1, "the button then reads Resume");
-    await page.waitForTimeout(300);  // a frame under way is presented
+    await page.waitForTimeout(300); // a frame under way is presented
     const held = await frameBytes(page);
     const presents = (await zepha(page)).presents;
     const collisions = await recordedCollisions(page);
     await page.waitForTimeout(1000);
-    assert.ok(onlyTheCursor(await frameBytes(page), held), "the frame stands still but for the cursor's blink");
+    assert.ok(
+        onlyTheCursor(await frameBytes(page), held),
+        "the frame stands still but for the cursor's blink"
+    );
     assert.equal(await recordedCollisions(page), collisions, "no collision while paused");
 
     for (const [step, how] of [
@@ -127,11 +113,17 @@ test("pause holds the frame, step draws one collision, the pace halves and doubl
         const before = (await zepha(page)).presents;
         await how();
         await page.waitForFunction(
-            (n) => window.Module.zephaPage.state.presents > n && window.Module.zephaPage.state.sleeping,
+            (n) =>
+                window.Module.zephaPage.state.presents > n &&
+                window.Module.zephaPage.state.sleeping,
             before
         );
         await page.waitForTimeout(300);
-        assert.equal(await recordedCollisions(page), collisions + step, `step ${step}: one more collision`);
+        assert.equal(
+            await recordedCollisions(page),
+            collisions + step,
+            `step ${step}: one more collision`
+        );
         assert.equal((await zepha(page)).paused, true, `step ${step}: still again`);
     }
     assert.ok(!onlyTheCursor(await frameBytes(page), held), "the steps were drawn");
@@ -144,14 +136,21 @@ test("pause holds the frame, step draws one collision, the pace halves and doubl
         [() => bar(page, "Faster").click(), "60/s"],
     ]) {
         await press();
-        await page.waitForFunction((pace) => document.getElementById("pace").innerText === pace, pace);
+        await page.waitForFunction(
+            (pace) => document.getElementById("pace").innerText === pace,
+            pace
+        );
     }
 
     await page.keyboard.press("F9");
     await page.waitForFunction(() => !window.Module.zephaPage.state.paused);
     await page.waitForFunction((n) => window.Module.zephaPage.state.presents > n + 5, presents);
     assert.equal(await bar(page, "Pause").count(), 1, "running again, the button reads Pause");
-    assert.deepEqual((await zepha(page)).keys, keysSeen, "the program saw none of the control keys");
+    assert.deepEqual(
+        (await zepha(page)).keys,
+        keysSeen,
+        "the program saw none of the control keys"
+    );
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
@@ -174,7 +173,11 @@ test("the screenshot is the frame as shown, 640 x 400, named as the window names
         });
         const shot = await downloaded(page, act);
         assert.match(shot.name, /^zepha-\d{8}-\d{6}\.png$/, what);
-        assert.deepEqual([...shot.bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], `${what}: a PNG`);
+        assert.deepEqual(
+            [...shot.bytes.subarray(0, 8)],
+            [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a],
+            `${what}: a PNG`
+        );
         const differing = await page.evaluate(async (base64) => {
             const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
             const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
@@ -208,9 +211,13 @@ function nativeRecord(seed, form, folder) {
     const record = path.join(folder, "record.csv");
     fs.writeFileSync(script, `type ${form.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
     try {
-        execFileSync(native, ["--headless", "--seed", String(seed), "--script", script, "--record", record], {
-            stdio: ["ignore", "ignore", "pipe"],
-        });
+        execFileSync(
+            native,
+            ["--headless", "--seed", String(seed), "--script", script, "--record", record],
+            {
+                stdio: ["ignore", "ignore", "pipe"],
+            }
+        );
     } catch (error) {
         // A used-up script ends a headless run with status 3.
         if (error.status !== 3) {
@@ -227,9 +234,21 @@ test("the record equals the native --record of the same seed and inputs, row for
     }
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-lesson-"));
     const cases = [
-        { what: "real-time movement", seed: 4321, form: ["1", "10", "5", "1", "90", "0", "1", "2500"] },
-        { what: "X/Y split, a push", seed: 65535, form: ["0.5", "30", "7.25", "0", "33", "0.01", "2"] },
-        { what: "a heavier one, odd reals", seed: 0, form: ["1e-3", "7", "123.456", "2", "-45", "-0.003", "1", "777"] },
+        {
+            what: "real-time movement",
+            seed: 4321,
+            form: ["1", "10", "5", "1", "90", "0", "1", "2500"],
+        },
+        {
+            what: "X/Y split, a push",
+            seed: 65535,
+            form: ["0.5", "30", "7.25", "0", "33", "0.01", "2"],
+        },
+        {
+            what: "a heavier one, odd reals",
+            seed: 0,
+            form: ["1e-3", "7", "123.456", "2", "-45", "-0.003", "1", "777"],
+        },
     ];
     try {
         for (const { what, seed, form } of cases) {
@@ -244,7 +263,9 @@ test("the record equals the native --record of the same seed and inputs, row for
             assert.ok(theirs.length > 500, `${what}: the native record has its rows`);
             for (let line = 0; line < Math.max(ours.length, theirs.length); ++line) {
                 if (ours[line] !== theirs[line]) {
-                    assert.fail(`${what}, line ${line + 1}: page ${JSON.stringify(ours[line])}, native ${JSON.stringify(theirs[line])}`);
+                    assert.fail(
+                        `${what}, line ${line + 1}: page ${JSON.stringify(ours[line])}, native ${JSON.stringify(theirs[line])}`
+                    );
                 }
             }
             assert.deepEqual(problems, [], `${what}: no script errors on the page`);
@@ -272,11 +293,14 @@ test("restart starts afresh at any moment with another seed; two pages opened to
     let starts = first.starts;
     for (const [what, before] of [
         ["during a run", () => startLongRun(page)],
-        ["while paused", async () => {
-            await startLongRun(page);
-            await bar(page, "Pause").click();
-            await page.waitForFunction(() => window.Module.zephaPage.state.paused);
-        }],
+        [
+            "while paused",
+            async () => {
+                await startLongRun(page);
+                await bar(page, "Pause").click();
+                await page.waitForFunction(() => window.Module.zephaPage.state.paused);
+            },
+        ],
         ["in the form", () => typeForm(page, ["1", "10"])],
     ]) {
         await before();
@@ -287,7 +311,11 @@ test("restart starts afresh at any moment with another seed; two pages opened to
         assert.notEqual(now.seed, seed, `${what}: another seed`);
         assert.equal(now.paused, false, `${what}: not paused`);
         assert.equal(now.running, true, `${what}: running`);
-        assert.match(await page.locator("#seed").innerText(), new RegExp(`Seed ${now.seed}\\b`), what);
+        assert.match(
+            await page.locator("#seed").innerText(),
+            new RegExp(`Seed ${now.seed}\\b`),
+            what
+        );
         assert.deepEqual(await frameBytes(page), startScreen, `${what}: the first screen again`);
         assert.equal(await recordedCollisions(page), 0, `${what}: an empty record`);
         seed = now.seed;
@@ -295,7 +323,7 @@ test("restart starts afresh at any moment with another seed; two pages opened to
     }
 
     // The seed comes from the browser's random source, not from the clock.
-    const context = await browser.newContext({ locale: "en-US" });
+    const context = await site.newContext();
     await context.addInitScript(() => {
         window.crypto.getRandomValues = (array) => {
             array.fill(4242);
@@ -303,7 +331,7 @@ test("restart starts afresh at any moment with another seed; two pages opened to
         };
     });
     const fixed = await context.newPage();
-    await fixed.goto(address);
+    await fixed.goto(site.address);
     await settle(fixed);
     assert.equal(await fixed.evaluate(() => window.Module.zephaPage.state.seed), 4242);
     await context.close();
@@ -315,12 +343,14 @@ test("the sound switch silences the bell and is remembered; a silent page keeps 
     const sound = bar(page, "Sound");
     assert.equal(await sound.getAttribute("aria-pressed"), "true");
     await typeForm(page, kLongRun);
-    await page.keyboard.press("q");  // at the confirmation bar, a key no table lists rings the bell
+    await page.keyboard.press("q"); // at the confirmation bar, a key no table lists rings the bell
     await settle(page);
     let state = await zepha(page);
     assert.ok(state.tones.length > 0, "the bell sounds");
-    await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "suspended", null, { timeout: 5000 });
-    await page.keyboard.press("q");  // the clock of a suspended context goes on with the next tone
+    await page.waitForFunction(() => window.Module.zephaPage.state.audio() === "suspended", null, {
+        timeout: 5000,
+    });
+    await page.keyboard.press("q"); // the clock of a suspended context goes on with the next tone
     await settle(page);
     assert.ok((await zepha(page)).tones.length > state.tones.length, "the bell sounds again");
 
@@ -335,6 +365,10 @@ test("the sound switch silences the bell and is remembered; a silent page keeps 
     state = await zepha(page);
     assert.ok(state.bells > 0, "the program rang");
     assert.equal(state.tones.length, 0, "no tone while the sound is off");
-    assert.equal(await page.evaluate(() => window.Module.zephaPage.state.audio()), "none", "no audio context at all");
+    assert.equal(
+        await page.evaluate(() => window.Module.zephaPage.state.audio()),
+        "none",
+        "no audio context at all"
+    );
     assert.deepEqual(problems, [], "no script errors on the page");
 });

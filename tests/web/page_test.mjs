@@ -6,15 +6,14 @@
 // node page_test.mjs [SITE]   (SITE defaults to build-web/site; CHROMIUM names the browser)
 // ZEPHA_WEB_SCREENSHOT=FILE.png also writes a picture of the page with a finished run (seed
 // 1234, real-time movement, 1000 collisions).
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { kRunMs, kSettleMs, closeSite, openSite, settle, typeForm } from "./helpers.mjs";
+import { kRunMs, kSettleMs, kSite, settle, typeForm, useSite } from "./helpers.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.argv[2] ?? path.join(here, "..", "..", "build-web", "site"));
 
 const kWidth = 640;
 const kHeight = 400;
@@ -30,32 +29,11 @@ const kWhite = [255, 255, 255];
 const kMovementForm = ["1", "10", "5", "1", "90", "0", "1", "100"];
 const kSplitForm = ["1", "10", "5", "1", "0", "0", "2"];
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    ({ server, browser, address } = await openSite(site));
-});
-
-after(() => closeSite({ server, browser }));
-
 // The page and the program speak the browser's preferred language; these browsers prefer
 // English unless a test asks for another, and the tests of the program's Japanese ask for it
 // in the address.
-function newContext(options = {}) {
-    return browser.newContext({ locale: "en-US", ...options });
-}
-
-async function openPage(query, contextOptions = {}) {
-    const context = await newContext({ viewport: { width: 800, height: 600 }, ...contextOptions });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + query);
-    await settle(page);
-    return { page, problems };
-}
+const site = useSite({ page: { viewport: { width: 800, height: 600 } } });
+const { newContext, openPage } = site;
 
 // A pixel of the frame as the program drew it (640 x 400), whatever the canvas's scale.
 async function pixel(page, x, y) {
@@ -81,21 +59,28 @@ async function waitForPixel(page, x, y, expected, what) {
         await page.waitForFunction(
             ([x, y, expected]) => {
                 const data = window.Module.zephaPage.framePixel(x, y);
-                return data[0] === expected[0] && data[1] === expected[1] && data[2] === expected[2];
+                return (
+                    data[0] === expected[0] && data[1] === expected[1] && data[2] === expected[2]
+                );
             },
             [x, y, expected],
             { timeout: kSettleMs, polling: 20 }
         );
     } catch {
         const actual = await pixel(page, x, y);
-        assert.fail(`${what}: pixel (${x}, ${y}) never became ${rgb(expected)}; it is ${rgb(actual)}`);
+        assert.fail(
+            `${what}: pixel (${x}, ${y}) never became ${rgb(expected)}; it is ${rgb(actual)}`
+        );
     }
 }
 
 // The page position of the centre of a frame pixel, whatever the canvas's scale.
 async function pagePoint(page, x, y) {
     const box = await page.locator("#screen").boundingBox();
-    return { x: box.x + ((x + 0.5) * box.width) / kWidth, y: box.y + ((y + 0.5) * box.height) / kHeight };
+    return {
+        x: box.x + ((x + 0.5) * box.width) / kWidth,
+        y: box.y + ((y + 0.5) * box.height) / kHeight,
+    };
 }
 
 async function key(page, name) {
@@ -110,8 +95,8 @@ const kBackdropAndFrame = [
     [2, 0, kBlack],
     [3, 0, kBlack],
     [0, 1, kBlack],
-    [10, 10, kBlack],  // the main window's outer outline
-    [11, 11, kGrey],   // its frame
+    [10, 10, kBlack], // the main window's outer outline
+    [11, 11, kGrey], // its frame
 ];
 const kRAxes = [
     [50, 200, kNavy],
@@ -127,7 +112,9 @@ function bevel(left, right, raised) {
 }
 
 async function expectEnded(page) {
-    await page.waitForFunction(() => window.Module.zephaPage.state.ended, null, { timeout: kSettleMs });
+    await page.waitForFunction(() => window.Module.zephaPage.state.ended, null, {
+        timeout: kSettleMs,
+    });
     const state = await page.evaluate(() => ({ ...window.Module.zephaPage.state }));
     assert.equal(state.status, 1, "every end of the program has status 1");
     assert.equal(await page.locator("#offer").isVisible(), true, "the page offers to start again");
@@ -161,7 +148,9 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     assert.equal(bellsAfter - bellsBefore, 2, "a key no table lists rings the bell twice");
     // The keys typed so far let the page sound; the two bells are two tones, the second 80 ms of
     // tone and 40 ms of silence after the first.
-    const tones = (await page.evaluate(() => window.Module.zephaPage.state.tones)).slice(tonesBefore);
+    const tones = (await page.evaluate(() => window.Module.zephaPage.state.tones)).slice(
+        tonesBefore
+    );
     assert.equal(tones.length, 2, "each bell is a tone of its own");
     assert.ok(Math.abs(tones[1] - tones[0] - 0.12) < 1e-6, `tones start at ${tones.join(", ")} s`);
 
@@ -171,11 +160,15 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     await waitForPixel(page, 91, 251, kDarkGrey, "OK pressed");
     await expectPixels(page, "the confirmation bar, OK pressed", bevel(90, 190, false));
     await page.mouse.up();
-    await page.keyboard.press("Space");  // the other page comes on view during the run
+    await page.keyboard.press("Space"); // the other page comes on view during the run
     await settle(page, kRunMs);
-    await expectPixels(page, "the R page after space", [...kRAxes, [10, 10, kBlack], [11, 11, kGrey]]);
+    await expectPixels(page, "the R page after space", [
+        ...kRAxes,
+        [10, 10, kBlack],
+        [11, 11, kGrey],
+    ]);
 
-    await key(page, "a");  // the closing menu, over the R page
+    await key(page, "a"); // the closing menu, over the R page
     await expectPixels(page, "the result-menu bar, raised", bevel(80, 170, true));
     const graph = await pagePoint(page, 125, 265);
     await page.mouse.move(graph.x, graph.y);
@@ -186,11 +179,11 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     await settle(page);
     await expectPixels(page, "the plot page alone", [
         [10, 10, kBlack],
-        [626, 220, kNavy],  // the ends of the cross of axes
+        [626, 220, kNavy], // the ends of the cross of axes
         [319, 386, kNavy],
     ]);
 
-    await key(page, "a");  // the menu again, now on the plot page
+    await key(page, "a"); // the menu again, now on the plot page
     const end = await pagePoint(page, 335, 265);
     await page.mouse.click(end.x, end.y);
     await settle(page);
@@ -201,7 +194,9 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     await page.keyboard.press("a");
     await expectEnded(page);
     const farewellShown = await page.evaluate(() => {
-        const data = window.Module.zephaPage.frameImage().data.subarray(160 * 640 * 4, 208 * 640 * 4);
+        const data = window.Module.zephaPage
+            .frameImage()
+            .data.subarray(160 * 640 * 4, 208 * 640 * 4);
         return data.some((level, index) => index % 4 !== 3 && level !== 0);
     });
     assert.ok(farewellShown, "the page keeps the last frame, the farewell lines");
@@ -218,7 +213,7 @@ test("sessions in both modes, both bars clicked, the end and a new start", async
     await key(page, "Enter");
     await expectPixels(page, "the data-entry window, bar gone", [[90, 250, kWhite]]);
     await typeForm(page, kSplitForm);
-    await key(page, "Enter");  // code 28 is OK
+    await key(page, "Enter"); // code 28 is OK
     await settle(page, kRunMs);
     await key(page, "a");
     await key(page, "r");
@@ -248,7 +243,10 @@ test("a tap on the bar, Y to the end question, a new start and a run at full spe
     const ok = await pagePoint(page, 140, 265);
     await page.touchscreen.tap(ok.x, ok.y);
     await settle(page, kRunMs);
-    await expectPixels(page, "the plot page after the run", [[10, 10, kBlack], [626, 220, kNavy]]);
+    await expectPixels(page, "the plot page after the run", [
+        [10, 10, kBlack],
+        [626, 220, kNavy],
+    ]);
     if (process.env.ZEPHA_WEB_SCREENSHOT) {
         await page.locator("#top").screenshot({ path: process.env.ZEPHA_WEB_SCREENSHOT });
     }
@@ -260,7 +258,10 @@ test("without a seed in the address the page's own is shown, with a link to the 
     const { page, problems } = await openPage("");
     const seed = await page.evaluate(() => window.Module.zephaPage.state.seed);
     assert.equal(typeof seed, "number");
-    assert.match(await page.locator("#seed").innerText(), new RegExp(`Seed ${seed}, drawn at random`));
+    assert.match(
+        await page.locator("#seed").innerText(),
+        new RegExp(`Seed ${seed}, drawn at random`)
+    );
     assert.equal(await page.locator("#seed a").getAttribute("href"), `?seed=${seed}`);
     assert.deepEqual(problems, [], "no script errors on the page");
 });
@@ -274,16 +275,27 @@ test("the source link leads to the program's source, served beside the page", as
 });
 
 test("an address with an unusable seed is refused in words, and nothing starts", async () => {
-    for (const [query, value] of [["?seed=70000", "70000"], ["?seed=abc", "abc"], ["?speed=-1", "-1"]]) {
+    for (const [query, value] of [
+        ["?seed=70000", "70000"],
+        ["?seed=abc", "abc"],
+        ["?speed=-1", "-1"],
+    ]) {
         const context = await newContext();
         const page = await context.newPage();
-        await page.goto(address + query);
+        await page.goto(site.address + query);
         await page.locator("#offer").waitFor({ state: "visible", timeout: kSettleMs });
         const text = await page.locator("#offer-text").innerText();
         const option = query.slice(1, query.indexOf("="));
-        assert.ok(text.includes(`${option}=${value}`), `${query}: the address's own words: ${text}`);
+        assert.ok(
+            text.includes(`${option}=${value}`),
+            `${query}: the address's own words: ${text}`
+        );
         assert.match(text, /whole number/, `${query}: what would do: ${text}`);
-        assert.doesNotMatch(text, /--|bad value|zepha:/, `${query}: no command-line wording: ${text}`);
+        assert.doesNotMatch(
+            text,
+            /--|bad value|zepha:/,
+            `${query}: no command-line wording: ${text}`
+        );
         assert.equal(await page.evaluate(() => window.Module.zephaPage.state.starts), 0);
         assert.equal(await page.locator("#start-again").isVisible(), false);
         await context.close();
@@ -321,33 +333,83 @@ const kBarHeight = 52;
 // counted in whole device pixels; `bar` says when its height is known to be one line.
 const kPictures = [
     // 1920 x 1028 below the bar: 2x would be 800 of 1028 rows, so 3x reduced to 1028 rows.
-    { what: "1920x1080 at 1", viewport: [1920, 1080], scale: 1, bar: true,
-      place: { x: 137, y: 0, width: 1645, height: 1028, scale: 3, smooth: true } },
+    {
+        what: "1920x1080 at 1",
+        viewport: [1920, 1080],
+        scale: 1,
+        bar: true,
+        place: { x: 137, y: 0, width: 1645, height: 1028, scale: 3, smooth: true },
+    },
     // 3840 x 2108: 5x is 2000 of 2108 rows, more than nine tenths: whole pixels.
-    { what: "3840x2160 at 1", viewport: [3840, 2160], scale: 1, bar: true,
-      place: { x: 320, y: 54, width: 3200, height: 2000, scale: 5, smooth: false } },
+    {
+        what: "3840x2160 at 1",
+        viewport: [3840, 2160],
+        scale: 1,
+        bar: true,
+        place: { x: 320, y: 54, width: 3200, height: 2000, scale: 5, smooth: false },
+    },
     // A laptop's browser window: 638 rows, at least 560 CSS px of picture.
-    { what: "1280x690 at 1", viewport: [1280, 690], scale: 1, bar: true, tallestCss: 560,
-      place: { x: 129, y: 0, width: 1021, height: 638, scale: 2, smooth: true } },
+    {
+        what: "1280x690 at 1",
+        viewport: [1280, 690],
+        scale: 1,
+        bar: true,
+        tallestCss: 560,
+        place: { x: 129, y: 0, width: 1021, height: 638, scale: 2, smooth: true },
+    },
     // 1366 x 716 CSS px are 1707.5 x 895 device pixels; the half pixel is given up.
-    { what: "1366x768 at 1.25", viewport: [1366, 768], scale: 1.25, bar: true,
-      place: { x: 137, y: 0, width: 1432, height: 895, scale: 3, smooth: true } },
-    { what: "1366x768 at 1.25, whole pixels only", viewport: [1366, 768], scale: 1.25, bar: true,
-      wholeOnly: true, place: { x: 213, y: 47, width: 1280, height: 800, scale: 2, smooth: false } },
+    {
+        what: "1366x768 at 1.25",
+        viewport: [1366, 768],
+        scale: 1.25,
+        bar: true,
+        place: { x: 137, y: 0, width: 1432, height: 895, scale: 3, smooth: true },
+    },
+    {
+        what: "1366x768 at 1.25, whole pixels only",
+        viewport: [1366, 768],
+        scale: 1.25,
+        bar: true,
+        wholeOnly: true,
+        place: { x: 213, y: 47, width: 1280, height: 800, scale: 2, smooth: false },
+    },
     // 200 % zoom on a 2560 x 1600 screen: 2560 x 1496 device pixels below the bar.
-    { what: "1280x800 at 2", viewport: [1280, 800], scale: 2, bar: true,
-      place: { x: 83, y: 0, width: 2394, height: 1496, scale: 4, smooth: true } },
+    {
+        what: "1280x800 at 2",
+        viewport: [1280, 800],
+        scale: 2,
+        bar: true,
+        place: { x: 83, y: 0, width: 2394, height: 1496, scale: 4, smooth: true },
+    },
     // Phones upright, with their on-screen keys: the width decides.
-    { what: "390x844 at 3, a phone", viewport: [390, 844], scale: 3, touch: true,
-      place: { x: 0, width: 1170, height: 731, scale: 2, smooth: true } },
+    {
+        what: "390x844 at 3, a phone",
+        viewport: [390, 844],
+        scale: 3,
+        touch: true,
+        place: { x: 0, width: 1170, height: 731, scale: 2, smooth: true },
+    },
     // 412 CSS px are 1081.5 device pixels: 1081 of them, 676 rows.
-    { what: "412x915 at 2.625, a phone", viewport: [412, 915], scale: 2.625, touch: true,
-      place: { x: 0, width: 1081, height: 676, scale: 2, smooth: true } },
+    {
+        what: "412x915 at 2.625, a phone",
+        viewport: [412, 915],
+        scale: 2.625,
+        touch: true,
+        place: { x: 0, width: 1081, height: 676, scale: 2, smooth: true },
+    },
     // Narrower than the picture: all of it inside, reduced.
-    { what: "600x800 at 1, a narrow window", viewport: [600, 800], scale: 1,
-      place: { x: 0, width: 600, height: 375, scale: 1, smooth: true } },
-    { what: "390x844 at 1, a narrower window", viewport: [390, 844], scale: 1,
-      place: { x: 0, width: 390, height: 244, scale: 1, smooth: true } },
+    {
+        what: "600x800 at 1, a narrow window",
+        viewport: [600, 800],
+        scale: 1,
+        place: { x: 0, width: 600, height: 375, scale: 1, smooth: true },
+    },
+    {
+        what: "390x844 at 1, a narrower window",
+        viewport: [390, 844],
+        scale: 1,
+        place: { x: 0, width: 390, height: 244, scale: 1, smooth: true },
+    },
 ];
 
 function contextFor(picture) {
@@ -410,7 +472,11 @@ async function screenAgainstCanvas(page) {
                     const a = (sy * copy.width + x + dx) * 4;
                     const b = (y * canvas.width + x) * 4;
                     ++compared;
-                    if (shown[a] !== drawn[b] || shown[a + 1] !== drawn[b + 1] || shown[a + 2] !== drawn[b + 2]) {
+                    if (
+                        shown[a] !== drawn[b] ||
+                        shown[a + 1] !== drawn[b + 1] ||
+                        shown[a + 2] !== drawn[b + 2]
+                    ) {
                         ++differing;
                     }
                 }
@@ -426,7 +492,11 @@ async function screenAgainstCanvas(page) {
                 }
             }
         }
-        return { ...compare(best.dx, best.dy, 1), pixels: canvas.width * canvas.height, edge: canvas.width + canvas.height };
+        return {
+            ...compare(best.dx, best.dy, 1),
+            pixels: canvas.width * canvas.height,
+            edge: canvas.width + canvas.height,
+        };
     }, shot.toString("base64"));
 }
 
@@ -448,8 +518,12 @@ async function canvasAgainstFrame(page) {
                 const at = (y * canvas.width + x) * 4;
                 let ok = true;
                 if (!place.smooth) {
-                    const from = (Math.floor(y / place.scale) * 640 + Math.floor(x / place.scale)) * 4;
-                    ok = drawn[at] === frame[from] && drawn[at + 1] === frame[from + 1] && drawn[at + 2] === frame[from + 2];
+                    const from =
+                        (Math.floor(y / place.scale) * 640 + Math.floor(x / place.scale)) * 4;
+                    ok =
+                        drawn[at] === frame[from] &&
+                        drawn[at + 1] === frame[from + 1] &&
+                        drawn[at + 2] === frame[from + 2];
                 } else {
                     // The machine pixels under the device pixel and one more on each side, as
                     // far as a filter reducing by up to half reaches; two more where the
@@ -536,7 +610,8 @@ async function screenAgainstCanvasAndLayer(page, what) {
         if (layer === null) {
             return false;
         }
-        const colour = (at) => (layer.data[at] << 16) | (layer.data[at + 1] << 8) | layer.data[at + 2];
+        const colour = (at) =>
+            (layer.data[at] << 16) | (layer.data[at + 1] << 8) | layer.data[at + 2];
         for (let at = 4; at < layer.data.length; at += 4) {
             if (colour(at) !== colour(0)) {
                 return true;
@@ -545,12 +620,27 @@ async function screenAgainstCanvasAndLayer(page, what) {
         return false;
     };
     const block = await onOneFrame(page, () => screenAgainstCanvas(page), layerShowsBlock);
-    assert.equal(block.differing, 0, `${what}: ${block.differing} of ${block.pixels} device pixels differ from the canvas and its blink layer`);
+    assert.equal(
+        block.differing,
+        0,
+        `${what}: ${block.differing} of ${block.pixels} device pixels differ from the canvas and its blink layer`
+    );
     const screen = await onOneFrame(page, () => screenAgainstCanvas(page), layerDiffers);
-    assert.equal(screen.differing, 0, `${what}: ${screen.differing} of ${screen.pixels} device pixels differ from the canvas`);
-    assert.ok(screen.compared >= screen.pixels - 2 * screen.edge, `${what}: only ${screen.compared} pixels compared`);
+    assert.equal(
+        screen.differing,
+        0,
+        `${what}: ${screen.differing} of ${screen.pixels} device pixels differ from the canvas`
+    );
+    assert.ok(
+        screen.compared >= screen.pixels - 2 * screen.edge,
+        `${what}: only ${screen.compared} pixels compared`
+    );
     const frame = await onOneFrame(page, () => canvasAgainstFrame(page), layerDiffers);
-    assert.equal(frame.differing, 0, `${what}: ${frame.differing} canvas pixels off the frame, first ${JSON.stringify(frame.first)}`);
+    assert.equal(
+        frame.differing,
+        0,
+        `${what}: ${frame.differing} canvas pixels off the frame, first ${JSON.stringify(frame.first)}`
+    );
 }
 
 test("the picture in every window and at every device scale: its size, its place, its sharpness", async () => {
@@ -558,12 +648,14 @@ test("the picture in every window and at every device scale: its size, its place
         const what = picture.what;
         const context = await newContext(contextFor(picture));
         if (picture.wholeOnly) {
-            await context.addInitScript(() => window.localStorage.setItem("zepha.wholePixels", "1"));
+            await context.addInitScript(() =>
+                window.localStorage.setItem("zepha.wholePixels", "1")
+            );
         }
         const page = await context.newPage();
         const problems = [];
         page.on("pageerror", (error) => problems.push(error.message));
-        await page.goto(address + "?seed=1234");
+        await page.goto(site.address + "?seed=1234");
         await settle(page);
 
         const facts = await page.evaluate(() => {
@@ -571,7 +663,14 @@ test("the picture in every window and at every device scale: its size, its place
             const b = canvas.getBoundingClientRect();
             return {
                 place: window.Module.zephaPage.state.place,
-                box: { left: b.left, top: b.top, right: b.right, bottom: b.bottom, width: b.width, height: b.height },
+                box: {
+                    left: b.left,
+                    top: b.top,
+                    right: b.right,
+                    bottom: b.bottom,
+                    width: b.width,
+                    height: b.height,
+                },
                 backing: [canvas.width, canvas.height],
                 window: [window.innerWidth, window.innerHeight],
                 scrollWidth: document.documentElement.scrollWidth,
@@ -582,24 +681,58 @@ test("the picture in every window and at every device scale: its size, its place
         if (picture.bar) {
             assert.equal(facts.bar, kBarHeight, `${what}: the bar is one line`);
         }
-        assert.equal(facts.keys, picture.touch === true, `${what}: on-screen keys on touch devices only`);
+        assert.equal(
+            facts.keys,
+            picture.touch === true,
+            `${what}: on-screen keys on touch devices only`
+        );
         const { ratio, ...place } = facts.place;
         assert.equal(ratio, picture.scale, `${what}: device scale`);
         for (const [name, value] of Object.entries(picture.place)) {
-            assert.equal(place[name], value, `${what}: picture ${name} (placed ${JSON.stringify(place)})`);
+            assert.equal(
+                place[name],
+                value,
+                `${what}: picture ${name} (placed ${JSON.stringify(place)})`
+            );
         }
-        assert.deepEqual(facts.backing, [place.width, place.height], `${what}: one canvas pixel a device pixel`);
-        assert.ok(Math.abs(facts.box.width * ratio - place.width) < 0.05, `${what}: shown ${facts.box.width} CSS px wide`);
-        assert.ok(Math.abs(facts.box.height * ratio - place.height) < 0.05, `${what}: shown ${facts.box.height} CSS px high`);
+        assert.deepEqual(
+            facts.backing,
+            [place.width, place.height],
+            `${what}: one canvas pixel a device pixel`
+        );
+        assert.ok(
+            Math.abs(facts.box.width * ratio - place.width) < 0.05,
+            `${what}: shown ${facts.box.width} CSS px wide`
+        );
+        assert.ok(
+            Math.abs(facts.box.height * ratio - place.height) < 0.05,
+            `${what}: shown ${facts.box.height} CSS px high`
+        );
         // Inside the window, nothing to scroll sideways.
-        assert.ok(facts.box.left >= 0 && facts.box.right <= facts.window[0] + 0.01, `${what}: inside the window across`);
-        assert.ok(facts.box.top >= 0 && facts.box.bottom <= facts.window[1] + 0.01, `${what}: inside the window down`);
-        assert.ok(facts.scrollWidth <= facts.window[0], `${what}: the page does not scroll sideways`);
+        assert.ok(
+            facts.box.left >= 0 && facts.box.right <= facts.window[0] + 0.01,
+            `${what}: inside the window across`
+        );
+        assert.ok(
+            facts.box.top >= 0 && facts.box.bottom <= facts.window[1] + 0.01,
+            `${what}: inside the window down`
+        );
+        assert.ok(
+            facts.scrollWidth <= facts.window[0],
+            `${what}: the page does not scroll sideways`
+        );
         if (picture.tallestCss) {
-            assert.ok(facts.box.height >= picture.tallestCss, `${what}: ${facts.box.height} CSS px tall`);
+            assert.ok(
+                facts.box.height >= picture.tallestCss,
+                `${what}: ${facts.box.height} CSS px tall`
+            );
         }
 
-        assert.equal(await page.evaluate(() => window.Module.zephaPage.state.blinkOffscreen), true, `${what}: the blink layer offscreen`);
+        assert.equal(
+            await page.evaluate(() => window.Module.zephaPage.state.blinkOffscreen),
+            true,
+            `${what}: the blink layer offscreen`
+        );
         await screenAgainstCanvasAndLayer(page, what);
 
         assert.deepEqual(problems, [], `${what}: no script errors on the page`);
@@ -608,20 +741,27 @@ test("the picture in every window and at every device scale: its size, its place
 });
 
 test("without offscreen canvases the blink layer is a canvas of the page, shown exactly as well", async () => {
-    const context = await newContext({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1.25 });
+    const context = await newContext({
+        viewport: { width: 1366, height: 768 },
+        deviceScaleFactor: 1.25,
+    });
     await context.addInitScript(() => {
         delete HTMLCanvasElement.prototype.transferControlToOffscreen;
     });
     const page = await context.newPage();
     const problems = [];
     page.on("pageerror", (error) => problems.push(error.message));
-    await page.goto(address + "?seed=1234");
+    await page.goto(site.address + "?seed=1234");
     await settle(page);
     const { smooth, blinkOffscreen } = await page.evaluate(() => ({
         smooth: window.Module.zephaPage.state.place.smooth,
         blinkOffscreen: window.Module.zephaPage.state.blinkOffscreen,
     }));
-    assert.deepEqual([smooth, blinkOffscreen], [true, false], "a sharp fit, the blink layer an ordinary canvas");
+    assert.deepEqual(
+        [smooth, blinkOffscreen],
+        [true, false],
+        "a sharp fit, the blink layer an ordinary canvas"
+    );
     await screenAgainstCanvasAndLayer(page, "1366x768 at 1.25, no offscreen canvas");
     assert.deepEqual(problems, [], "no script errors on the page");
     await context.close();
@@ -660,7 +800,10 @@ function nextTwoBlinks(page) {
                     change.top = Math.min(change.top, y);
                     change.right = Math.max(change.right, x);
                     change.bottom = Math.max(change.bottom, y);
-                    change.inverted &&= (a[at] ^ b[at]) === 255 && (a[at + 1] ^ b[at + 1]) === 255 && (a[at + 2] ^ b[at + 2]) === 255;
+                    change.inverted &&=
+                        (a[at] ^ b[at]) === 255 &&
+                        (a[at + 1] ^ b[at + 1]) === 255 &&
+                        (a[at + 2] ^ b[at + 2]) === 255;
                 }
             }
         }
@@ -676,7 +819,15 @@ test("the cursor blinks on the page while the program sleeps, and stops where it
     // and nothing else; the program slept on.
     const cell = await nextTwoBlinks(page);
     assert.deepEqual(
-        [cell.count, cell.left % 8, cell.top % 16, cell.right - cell.left, cell.bottom - cell.top, cell.inverted, cell.presents],
+        [
+            cell.count,
+            cell.left % 8,
+            cell.top % 16,
+            cell.right - cell.left,
+            cell.bottom - cell.top,
+            cell.inverted,
+            cell.presents,
+        ],
         [128, 0, 0, 7, 15, true, 0],
         `a blink (${JSON.stringify(cell)})`
     );
@@ -694,7 +845,10 @@ test("the cursor blinks on the page while the program sleeps, and stops where it
     await settle(page);
     await typeForm(page, ["10", "5", "1", "90", "0", "1", "100000"]);
     await page.keyboard.press("y");
-    await page.waitForFunction(() => !window.Module.zephaPage.state.sleeping, null, { timeout: 5000, polling: 5 });
+    await page.waitForFunction(() => !window.Module.zephaPage.state.sleeping, null, {
+        timeout: 5000,
+        polling: 5,
+    });
     const during = await page.evaluate(async () => {
         const { state } = window.Module.zephaPage;
         const before = { blinks: state.blinks, presents: state.presents };
@@ -708,7 +862,9 @@ test("the cursor blinks on the page while the program sleeps, and stops where it
 });
 
 test("whole pixels only, switched on the page, keeps a whole scale; full screen shows the picture alone", async () => {
-    const { page, problems } = await openPage("?seed=1", { viewport: { width: 1366, height: 768 } });
+    const { page, problems } = await openPage("?seed=1", {
+        viewport: { width: 1366, height: 768 },
+    });
     assert.equal((await page.evaluate(() => window.Module.zephaPage.state.place)).smooth, true);
     await page.getByRole("checkbox", { name: "Whole pixels only" }).check();
     const place = await page.evaluate(() => window.Module.zephaPage.state.place);
@@ -719,16 +875,27 @@ test("whole pixels only, switched on the page, keeps a whole scale; full screen 
     const shown = await page.evaluate(() => {
         const full = document.fullscreenElement.getBoundingClientRect();
         const bar = document.getElementById("bar");
-        return { canvasInside: document.fullscreenElement.contains(document.getElementById("screen")),
-                 barInside: document.fullscreenElement.contains(bar), width: full.width, height: full.height };
+        return {
+            canvasInside: document.fullscreenElement.contains(document.getElementById("screen")),
+            barInside: document.fullscreenElement.contains(bar),
+            width: full.width,
+            height: full.height,
+        };
     });
-    assert.ok(shown.canvasInside && !shown.barInside, "full screen holds the picture alone, not the bar");
+    assert.ok(
+        shown.canvasInside && !shown.barInside,
+        "full screen holds the picture alone, not the bar"
+    );
     await page.locator("#screen").click({ position: { x: 5, y: 5 } });
     await page.keyboard.press("F11");
     await page.waitForFunction(() => document.fullscreenElement === null);
     await page.keyboard.press("F11");
     await page.waitForFunction(() => document.fullscreenElement?.id === "play");
-    assert.deepEqual(await page.evaluate(() => window.Module.zephaPage.state.keys), [], "F11 is the page's, not the program's");
+    assert.deepEqual(
+        await page.evaluate(() => window.Module.zephaPage.state.keys),
+        [],
+        "F11 is the page's, not the program's"
+    );
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
@@ -754,18 +921,26 @@ const kScreenKeys = [
 ];
 
 function screenKey(page, name) {
-    return page.getByRole("group", { name: "On-screen keys" }).getByRole("button", { name, exact: true });
+    return page
+        .getByRole("group", { name: "On-screen keys" })
+        .getByRole("button", { name, exact: true });
 }
 
 test("each on-screen key, shown on request, sends the code of its physical key", async () => {
     const { page, problems } = await openPage("?seed=1");
-    assert.equal(await page.locator("#keys").isVisible(), false, "no on-screen keys where there is a keyboard ...");
+    assert.equal(
+        await page.locator("#keys").isVisible(),
+        false,
+        "no on-screen keys where there is a keyboard ..."
+    );
     await page.getByRole("button", { name: "Keys" }).click();
     assert.equal(await page.locator("#keys").isVisible(), true, "... until asked for");
     for (const [name, physical] of kScreenKeys) {
         await page.keyboard.press(physical);
         await screenKey(page, name).click();
-        const [typed, tapped] = (await page.evaluate(() => window.Module.zephaPage.state.keys)).slice(-2);
+        const [typed, tapped] = (
+            await page.evaluate(() => window.Module.zephaPage.state.keys)
+        ).slice(-2);
         assert.equal(tapped, typed, `on-screen ${name} against the key ${physical}`);
         assert.equal(
             await page.evaluate(() => document.activeElement.id),
@@ -805,7 +980,10 @@ test("a whole session in each display mode by touch alone, on a phone", async ()
     for (const [name] of kScreenKeys) {
         const box = await screenKey(page, name).boundingBox();
         assert.ok(box !== null, `the key ${name} is on the page`);
-        assert.ok(box.width >= 44 && box.height >= 44, `the key ${name} is ${box.width} x ${box.height} CSS px`);
+        assert.ok(
+            box.width >= 44 && box.height >= 44,
+            `the key ${name} is ${box.width} x ${box.height} CSS px`
+        );
     }
 
     // Real-time movement: the form, OK, the run, the closing menu, the plot page, the end.
@@ -816,10 +994,17 @@ test("a whole session in each display mode by touch alone, on a phone", async ()
     await tap(page, "Go on");
     await expectPixels(page, "the result-menu bar, raised", bevel(80, 170, true));
     await tap(page, "G");
-    await expectPixels(page, "the plot page alone", [[10, 10, kBlack], [626, 220, kNavy], [319, 386, kNavy]]);
+    await expectPixels(page, "the plot page alone", [
+        [10, 10, kBlack],
+        [626, 220, kNavy],
+        [319, 386, kNavy],
+    ]);
     await tap(page, "Go on");
     await tap(page, "X");
-    await expectPixels(page, "the farewell screen", [[0, 0, kBlack], [10, 10, kBlack]]);
+    await expectPixels(page, "the farewell screen", [
+        [0, 0, kBlack],
+        [10, 10, kBlack],
+    ]);
     await screenKey(page, "Go on").tap();
     await expectEnded(page);
     await page.getByRole("button", { name: "Start again" }).tap();
@@ -851,7 +1036,11 @@ test("a whole session in each display mode by touch alone, on a phone", async ()
 const kFailures = [
     { what: "opened from the file system", file: true, says: [/web server/, /make serve/] },
     { what: "zepha.wasm missing", route: ["zepha.wasm", 404], says: [/zepha\.wasm/, /404/] },
-    { what: "zepha.wasm damaged", route: ["zepha.wasm", 200, "this is not a WebAssembly module"], says: [/zepha\.wasm/, /damaged/] },
+    {
+        what: "zepha.wasm damaged",
+        route: ["zepha.wasm", 200, "this is not a WebAssembly module"],
+        says: [/zepha\.wasm/, /damaged/],
+    },
     { what: "zepha.js missing", route: ["zepha.js", 404], says: [/zepha\.js/, /404/] },
     { what: "no WebAssembly", noWebAssembly: true, says: [/WebAssembly/, /browser/] },
 ];
@@ -868,18 +1057,34 @@ test("every failure to start is a message in words: what failed and what to do",
         if (failure.route) {
             const [name, status, body] = failure.route;
             await page.route(`**/${name}`, (route) =>
-                route.fulfill({ status, body: body ?? "", contentType: name.endsWith(".wasm") ? "application/wasm" : "text/javascript" })
+                route.fulfill({
+                    status,
+                    body: body ?? "",
+                    contentType: name.endsWith(".wasm") ? "application/wasm" : "text/javascript",
+                })
             );
         }
-        await page.goto(failure.file ? pathToFileURL(path.join(site, "index.html")).href : address + "?seed=1");
+        await page.goto(
+            failure.file
+                ? pathToFileURL(path.join(kSite, "index.html")).href
+                : site.address + "?seed=1"
+        );
         const message = page.getByRole("alert");
         await message.waitFor({ state: "visible", timeout: kSettleMs });
         const text = await message.innerText();
         for (const says of failure.says) {
             assert.match(text, says, `${failure.what}: ${text}`);
         }
-        assert.equal(await page.locator("#loading").isVisible(), false, `${failure.what}: no loading line left`);
-        assert.equal(await page.locator("#screen").isVisible(), false, `${failure.what}: no black canvas`);
+        assert.equal(
+            await page.locator("#loading").isVisible(),
+            false,
+            `${failure.what}: no loading line left`
+        );
+        assert.equal(
+            await page.locator("#screen").isVisible(),
+            false,
+            `${failure.what}: no black canvas`
+        );
         await context.close();
     }
 });
@@ -893,7 +1098,7 @@ test("a loading line shows while the program's file comes", async () => {
         await held;
         await route.continue();
     });
-    await page.goto(address + "?seed=1");
+    await page.goto(site.address + "?seed=1");
     const line = page.locator("#loading");
     assert.match(await line.innerText(), /Loading Zepha/);
     assert.equal(await line.isVisible(), true);
@@ -911,25 +1116,46 @@ test("inside a lesson page's frame, a click on the canvas takes the keyboard", a
     await page.route("**/lesson.html", (route) =>
         route.fulfill({
             contentType: "text/html",
-            body: '<!DOCTYPE html><title>Lesson</title><input id="answer" aria-label="Answer">' +
+            body:
+                '<!DOCTYPE html><title>Lesson</title><input id="answer" aria-label="Answer">' +
                 '<iframe src="/?seed=1" width="900" height="700" title="Zepha"></iframe>',
         })
     );
-    await page.goto(address + "lesson.html");
+    await page.goto(site.address + "lesson.html");
     const frame = await (await page.waitForSelector("iframe")).contentFrame();
     await settle(frame);
 
     await page.locator("#answer").click();
     await page.keyboard.type("12");
-    assert.equal(await page.locator("#answer").inputValue(), "12", "the lesson's field keeps its keys");
-    assert.deepEqual(await frame.evaluate(() => window.Module.zephaPage.state.keys), [], "the program got none of them");
+    assert.equal(
+        await page.locator("#answer").inputValue(),
+        "12",
+        "the lesson's field keeps its keys"
+    );
+    assert.deepEqual(
+        await frame.evaluate(() => window.Module.zephaPage.state.keys),
+        [],
+        "the program got none of them"
+    );
 
     await frame.locator("#screen").click({ position: { x: 10, y: 10 } });
-    assert.equal(await frame.evaluate(() => document.activeElement.id), "screen", "the canvas has the focus");
+    assert.equal(
+        await frame.evaluate(() => document.activeElement.id),
+        "screen",
+        "the canvas has the focus"
+    );
     await page.keyboard.type("3");
     await settle(frame);
-    assert.equal(await page.locator("#answer").inputValue(), "12", "the lesson's field got nothing more");
-    assert.deepEqual(await frame.evaluate(() => window.Module.zephaPage.state.keys), [0x33], "the program got the key");
+    assert.equal(
+        await page.locator("#answer").inputValue(),
+        "12",
+        "the lesson's field got nothing more"
+    );
+    assert.deepEqual(
+        await frame.evaluate(() => window.Module.zephaPage.state.keys),
+        [0x33],
+        "the program got the key"
+    );
     await context.close();
 });
 
@@ -946,21 +1172,36 @@ test("the live region reads the prompts, the values, the figures at a calm rate,
     // The help explains each of the eight prompts, in the program's own words.
     const prompts = await page.locator("#about ol li span[lang=ja]").allInnerTexts();
     assert.equal(prompts.length, 8);
-    assert.ok((await liveText(page)).includes(prompts[0]), "the help names the prompt the program shows");
+    assert.ok(
+        (await liveText(page)).includes(prompts[0]),
+        "the help names the prompt the program shows"
+    );
     assert.equal(await page.getByRole("heading", { level: 1 }).count(), 1);
-    assert.ok((await page.locator("#description").innerText()).length > 100, "a description of the program");
+    assert.ok(
+        (await page.locator("#description").innerText()).length > 100,
+        "a description of the program"
+    );
 
     await typeForm(page, kMovementForm);
     assert.match(await liveText(page), /ブラウン分子の質量は、10\.000/, "the values echoed");
     assert.match(await liveText(page), /モード：リアルタイム移動表示/, "the display mode");
 
-    const before = await page.evaluate(() => ({ updates: window.Module.zephaPage.state.textUpdates, at: performance.now() }));
+    const before = await page.evaluate(() => ({
+        updates: window.Module.zephaPage.state.textUpdates,
+        at: performance.now(),
+    }));
     await page.keyboard.press("Enter");
     await settle(page, kRunMs);
-    const after = await page.evaluate(() => ({ updates: window.Module.zephaPage.state.textUpdates, at: performance.now() }));
+    const after = await page.evaluate(() => ({
+        updates: window.Module.zephaPage.state.textUpdates,
+        at: performance.now(),
+    }));
     const seconds = (after.at - before.at) / 1000;
     assert.ok(seconds > 1, `the run took ${seconds} s`);
-    assert.ok(after.updates - before.updates <= seconds + 3, `${after.updates - before.updates} readings in ${seconds} s`);
+    assert.ok(
+        after.updates - before.updates <= seconds + 3,
+        `${after.updates - before.updates} readings in ${seconds} s`
+    );
     assert.match(await liveText(page), /No\. 100/, "the collision count at the end");
     assert.match(await liveText(page), /R = \d+\.\d{3}/, "the distance R");
 
@@ -972,20 +1213,37 @@ test("the live region reads the prompts, the values, the figures at a calm rate,
 
 test("Tab and Shift+Tab leave the canvas for the page's controls", async () => {
     const { page, problems } = await openPage("?seed=1");
-    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the program has the keyboard first");
+    assert.equal(
+        await page.evaluate(() => document.activeElement.id),
+        "screen",
+        "the program has the keyboard first"
+    );
     await page.keyboard.press("Shift+Tab");
-    assert.equal(await page.evaluate(() => document.activeElement.id), "language", "back to the bar");
+    assert.equal(
+        await page.evaluate(() => document.activeElement.id),
+        "language",
+        "back to the bar"
+    );
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
     await page.keyboard.press("Tab");
-    assert.notEqual(await page.evaluate(() => document.activeElement.id), "screen", "on to the page below");
-    assert.deepEqual(await page.evaluate(() => window.Module.zephaPage.state.keys), [], "the program saw no Tab");
+    assert.notEqual(
+        await page.evaluate(() => document.activeElement.id),
+        "screen",
+        "on to the page below"
+    );
+    assert.deepEqual(
+        await page.evaluate(() => window.Module.zephaPage.state.keys),
+        [],
+        "the program saw no Tab"
+    );
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
 test("the browser's pointer shows while the program's is hidden; a lost capture lets go; a hidden tab is silent", async () => {
     const { page, problems } = await openPage("?seed=1234");
-    const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById("screen")).cursor);
+    const cursor = () =>
+        page.evaluate(() => getComputedStyle(document.getElementById("screen")).cursor);
     await typeForm(page, [...kMovementForm.slice(0, -1), "1000"]);
     assert.equal(await cursor(), "none", "at the bar the program shows its own pointer");
 
@@ -1003,10 +1261,14 @@ test("the browser's pointer shows while the program's is hidden; a lost capture 
     // The capture goes with the next pointer event, here a move with the button still down.
     await page.evaluate(() => document.getElementById("screen").releasePointerCapture(1));
     await page.mouse.move(middle.x + 4, middle.y + 4);
-    await page.waitForFunction((paused) => {
-        const figure = /No\. (\d+)/.exec(document.getElementById("live").innerText);
-        return figure !== null && Number(figure[1]) > paused;
-    }, paused, { timeout: kSettleMs });
+    await page.waitForFunction(
+        (paused) => {
+            const figure = /No\. (\d+)/.exec(document.getElementById("live").innerText);
+            return figure !== null && Number(figure[1]) > paused;
+        },
+        paused,
+        { timeout: kSettleMs }
+    );
     await page.mouse.up();
 
     // A hidden tab is silent: its bells are not heard and its audio stands suspended; the
@@ -1016,7 +1278,10 @@ test("the browser's pointer shows while the program's is hidden; a lost capture 
     const setHidden = (hidden) =>
         page.evaluate((hidden) => {
             Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
-            Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+            Object.defineProperty(document, "visibilityState", {
+                configurable: true,
+                get: () => (hidden ? "hidden" : "visible"),
+            });
             document.dispatchEvent(new Event("visibilitychange"));
         }, hidden);
     await setHidden(true);
@@ -1026,32 +1291,73 @@ test("the browser's pointer shows while the program's is hidden; a lost capture 
     assert.ok((await audioTime()) >= 0, "the sound comes back with the tab");
 
     await settle(page, kRunMs);
-    assert.equal(await cursor(), "default", "at the end of the run the program hides its pointer, the browser's shows");
+    assert.equal(
+        await cursor(),
+        "default",
+        "at the end of the run the program hides its pointer, the browser's shows"
+    );
     assert.deepEqual(problems, [], "no script errors on the page");
 });
 
 test("the page speaks the browser's language or the address's, and its switch restarts in the other", async () => {
     const cases = [
-        { query: "?seed=1", locale: "ja-JP", language: "ja", prompt: /微量分子の質量は？/, link: "English" },
-        { query: "?seed=1", locale: "en-GB", language: "en", prompt: /Mass of a trace molecule\?/, link: "日本語" },
-        { query: "?seed=1&lang=en", locale: "ja-JP", language: "en", prompt: /Mass of a trace molecule\?/, link: "日本語" },
-        { query: "?seed=1&lang=ja", locale: "en-US", language: "ja", prompt: /微量分子の質量は？/, link: "English" },
+        {
+            query: "?seed=1",
+            locale: "ja-JP",
+            language: "ja",
+            prompt: /微量分子の質量は？/,
+            link: "English",
+        },
+        {
+            query: "?seed=1",
+            locale: "en-GB",
+            language: "en",
+            prompt: /Mass of a trace molecule\?/,
+            link: "日本語",
+        },
+        {
+            query: "?seed=1&lang=en",
+            locale: "ja-JP",
+            language: "en",
+            prompt: /Mass of a trace molecule\?/,
+            link: "日本語",
+        },
+        {
+            query: "?seed=1&lang=ja",
+            locale: "en-US",
+            language: "ja",
+            prompt: /微量分子の質量は？/,
+            link: "English",
+        },
     ];
     for (const c of cases) {
         const { page, problems } = await openPage(c.query, { locale: c.locale });
-        assert.equal(await page.evaluate(() => document.documentElement.lang), c.language, c.query + " " + c.locale);
+        assert.equal(
+            await page.evaluate(() => document.documentElement.lang),
+            c.language,
+            c.query + " " + c.locale
+        );
         assert.match(await liveText(page), c.prompt, "the program's first prompt in " + c.language);
         const link = page.locator("#language");
         assert.equal(await link.innerText(), c.link);
         const visibleHelp = page.locator(`#about [data-language="${c.language}"]`);
         assert.equal(await visibleHelp.isVisible(), true, "the help in the page's language");
-        assert.equal(await page.locator(`#about [data-language]:not([data-language="${c.language}"])`).isVisible(), false);
+        assert.equal(
+            await page
+                .locator(`#about [data-language]:not([data-language="${c.language}"])`)
+                .isVisible(),
+            false
+        );
         if (c === cases[1]) {
             await link.click();
             await settle(page);
             assert.match(page.url(), /lang=ja/);
             assert.match(page.url(), /seed=1/, "the switch keeps the rest of the address");
-            assert.match(await liveText(page), /微量分子の質量は？/, "a fresh start in the other language");
+            assert.match(
+                await liveText(page),
+                /微量分子の質量は？/,
+                "a fresh start in the other language"
+            );
         }
         assert.deepEqual(problems, [], "no script errors on the page");
         await page.context().close();

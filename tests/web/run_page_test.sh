@@ -18,14 +18,7 @@ fi
 
 cd "$top/tests/web"
 # playwright-core only, as the lock file pins it; it never downloads a browser of its own.
-installed='
-    const wanted = require("./package-lock.json").packages["node_modules/playwright-core"].version;
-    let present = null;
-    try { present = require("./node_modules/playwright-core/package.json").version; } catch {}
-    process.exit(present === wanted ? 0 : 1);'
-if ! node -e "$installed"; then
-    npm ci --no-audit --no-fund --loglevel=error
-fi
+"$top/tools/npm-ready.sh" .
 node page_test.mjs "$site_build/site"
 # The lesson's controls, whose record is held to the native program's --record, the Japanese
 # session against the native program's shots, and the lab's panel against the native command's

@@ -56,7 +56,17 @@ public:
     // and there is a push (the velocity then grows without bound).
     std::complex<double> drift_velocity() const;
 
+    // The mean squared speed the runs tend to where nothing pushes: (mt / mb) ut^2, the
+    // Brownian molecule's equal share of the energy. NaN with a push, or with no Brownian mass.
+    double stationary_v2() const;
+    // With a push and 0 < z < 1: the collision count after which the drift's part of R squared,
+    // (ax / z)^2 n^2, overtakes the diffusion's, D n, where D = s (2 - z) / z and s is the
+    // velocity's spread about the drift, (mt / mb) ut^2 + ax^2 / (2 z (1 - z)). NaN without a
+    // push, or when the drift outweighs the diffusion from the first collisions on (z n <= 1).
+    double drift_overtakes_at() const;
+
 private:
+    ModelParameters parameters_;
     double z_ = 0;
     std::complex<double> relaxation_;  // E[1 - z + z e^(i ac)]
     std::complex<double> offset_;      // what every collision adds to the mean velocity

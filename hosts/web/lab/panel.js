@@ -1,0 +1,339 @@
+// The page's "Many runs" panel: `zepha ensemble` beside the program. It takes the run
+// parameters (from the last run typed into the program when there was one), starts the runs in
+// a Web Worker (zepha_lab.js, worker.js) and shows what the worker reports: the plot of the mean
+// of R squared as `zepha ensemble --plot` draws it, the mean squared speed beside its theory, a
+// few sample tracks, and what the figures say. CSV and PNG download the table and the plot.
+import { drawSpeeds, drawTracks } from "./charts.js";
+import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
+import { explain } from "./figures.js";
+
+// Sets the panel up in the page's #lab in the words of `says` (a table's lab); null where the
+// page has no place for it. What it returns is the panel's state and its arguments.
+export function startLab(says, language) {
+    const section = document.getElementById("lab");
+    if (section === null) {
+        return null;
+    }
+    // The panel's parts, made here so that the page's HTML holds only its place.
+    const kFields = [
+        ["mt", "0.1"],
+        ["mb", "100"],
+        ["ut", "10"],
+        ["vb", "0"],
+        ["angle", "0"],
+        ["push", "0"],
+        ["runs", "10000"],
+        ["collisions", "1000"],
+        ["seed", ""],
+    ];
+    function element(tag, attributes, ...children) {
+        const made = document.createElement(tag);
+        for (const [name, value] of Object.entries(attributes)) {
+            made.setAttribute(name, value);
+        }
+        made.append(...children);
+        return made;
+    }
+    section.lang = language;
+    section.setAttribute("aria-labelledby", "lab-heading");
+    section.append(
+        element("h2", { id: "lab-heading" }, says.heading),
+        element("p", {}, says.intro)
+    );
+    const form = element("form", { id: "lab-form" });
+    const inputs = {};
+    for (const [name, value] of kFields) {
+        const input = element("input", {
+            id: "lab-" + name,
+            name: name,
+            type: "text",
+            inputmode:
+                name === "runs" || name === "collisions" || name === "seed" ? "numeric" : "decimal",
+            size: "8",
+            autocomplete: "off",
+            spellcheck: "false",
+        });
+        input.value = value;
+        inputs[name] = input;
+        form.append(element("label", { for: input.id }, says.fields[name], " ", input));
+    }
+    const draws = element(
+        "select",
+        { id: "lab-draws", name: "draws" },
+        element("option", { value: "program" }, says.drawsProgram),
+        element("option", { value: "independent" }, says.drawsIndependent)
+    );
+    form.append(element("label", { for: draws.id }, says.fields.draws, " ", draws));
+    const runButton = element("button", { id: "lab-run", type: "submit" }, says.run);
+    const stopButton = element(
+        "button",
+        { id: "lab-stop", type: "button", disabled: "" },
+        says.stop
+    );
+    const csvButton = element("button", { id: "lab-csv", type: "button", disabled: "" }, says.csv);
+    const pngButton = element("button", { id: "lab-png", type: "button", disabled: "" }, says.png);
+    const progress = element("progress", { id: "lab-progress", max: "1", value: "0" });
+    const status = element(
+        "p",
+        { id: "lab-status", role: "status", "aria-live": "polite" },
+        says.loading
+    );
+    form.append(
+        element(
+            "p",
+            { class: "lab-buttons" },
+            runButton,
+            stopButton,
+            csvButton,
+            pngButton,
+            progress
+        )
+    );
+    section.append(form, status);
+
+    const plot = element("canvas", {
+        id: "lab-plot",
+        width: String(kFrameWidth),
+        height: String(kFrameHeight),
+        role: "img",
+        "aria-label": says.plot,
+    });
+    const speed = element("canvas", {
+        id: "lab-speed",
+        width: "280",
+        height: "200",
+        role: "img",
+        "aria-label": says.speed,
+    });
+    const tracks = element("canvas", {
+        id: "lab-tracks",
+        width: "200",
+        height: "200",
+        role: "img",
+        "aria-label": says.tracks,
+    });
+    section.append(
+        element(
+            "div",
+            { class: "lab-figures" },
+            plot,
+            element("div", { class: "lab-side" }, speed, tracks)
+        )
+    );
+    const explanation = element("div", { id: "lab-explanation" });
+    section.append(explanation);
+
+    // What the panel knows, for the reader and for the browser test.
+    const state = {
+        ready: false,
+        running: false,
+        done: false,
+        runs: 0,
+        runsDone: 0,
+        reports: 0,
+        refused: null,
+        seconds: null,
+        filledFromProgram: false,
+    };
+
+    // Keys typed into the panel are the panel's: the page would give them to the program.
+    section.addEventListener("keydown", (event) => event.stopPropagation());
+
+    // The last run typed into the program fills the parameters, unless they were edited since.
+    let edited = false;
+    form.addEventListener("input", () => {
+        edited = true;
+    });
+    function fillFromProgram(run) {
+        if (run === undefined || run === null || edited || state.running) {
+            return;
+        }
+        for (const name of kRunFields) {
+            inputs[name].value = String(run[name]);
+        }
+        if (run.seed !== null && run.seed !== undefined) {
+            inputs.seed.value = String(run.seed);
+        }
+        state.filledFromProgram = true;
+        status.textContent = says.filled;
+    }
+    window.addEventListener("zepha-run", (event) => fillFromProgram(event.detail));
+    if (window.Module !== undefined) {
+        fillFromProgram(window.Module.zephaLastRun);
+    }
+
+    // The command line's arguments for the panel's values; an empty seed leaves it to the clock.
+    function commandArguments() {
+        const result = [];
+        for (const [name] of kFields) {
+            const value = inputs[name].value.trim();
+            if (name !== "seed" || value !== "") {
+                result.push("--" + name, value);
+            }
+        }
+        result.push("--draws", draws.value);
+        return result;
+    }
+
+    const plotContext = plot.getContext("2d", { alpha: false });
+    const plotImage = plotContext.createImageData(kFrameWidth, kFrameHeight);
+    let collisions = 0;
+    let startedAt = 0;
+    let csvName = "zepha-ensemble.csv";
+
+    function showExplanation(figures) {
+        explanation.textContent = "";
+        if (figures.runs === undefined) {
+            return;
+        }
+        for (const line of explain(figures, says.explanation)) {
+            explanation.append(element("p", {}, line));
+        }
+    }
+
+    function setRunning(running) {
+        state.running = running;
+        runButton.disabled = running || !state.ready;
+        stopButton.disabled = !running;
+        for (const input of [...Object.values(inputs), draws]) {
+            input.disabled = running;
+        }
+    }
+
+    let worker = null;
+    function startWorker() {
+        worker = new Worker("zepha_lab.js");
+        worker.onmessage = (event) => receive(event.data);
+        worker.onerror = () => {
+            status.textContent = says.refused(says.workerFailed);
+            setRunning(false);
+        };
+    }
+
+    function receive(message) {
+        switch (message.type) {
+            case "ready":
+                state.ready = true;
+                runButton.disabled = state.running;
+                if (!state.filledFromProgram) {
+                    status.textContent = says.idle;
+                }
+                break;
+            case "refused":
+                state.refused = message.reason;
+                status.textContent = says.refused(message.reason);
+                setRunning(false);
+                break;
+            case "started":
+                state.runs = message.runs;
+                collisions = message.collisions;
+                inputs.seed.value = String(message.seed);
+                csvName = "zepha-ensemble-" + message.seed + ".csv";
+                status.textContent = says.started(
+                    message.runs,
+                    message.collisions,
+                    message.estimatedSeconds
+                );
+                progress.max = message.runs;
+                drawTracks(
+                    tracks,
+                    message.tracks,
+                    message.trackCount,
+                    message.trackPoints,
+                    says.tracksTitle(message.trackCount)
+                );
+                break;
+            case "progress":
+                state.runsDone = message.runsDone;
+                state.reports += 1;
+                progress.value = message.runsDone;
+                if (message.plot !== undefined) {
+                    plotImage.data.set(new Uint8ClampedArray(message.plot));
+                    plotContext.putImageData(plotImage, 0, 0);
+                }
+                drawSpeeds(speed, message.speeds, collisions, says.speedTitle);
+                showExplanation(message.figures);
+                if (message.done) {
+                    state.done = true;
+                    state.seconds = (performance.now() - startedAt) / 1000;
+                    status.textContent = says.finished(message.runs, state.seconds);
+                    setRunning(false);
+                    csvButton.disabled = false;
+                    pngButton.disabled = false;
+                } else {
+                    status.textContent = says.progress(message.runsDone, message.runs);
+                }
+                break;
+            case "stopped":
+                status.textContent = says.stopped(state.runsDone, state.runs);
+                setRunning(false);
+                break;
+            case "csv":
+                if (message.error) {
+                    status.textContent = says.noCsv;
+                } else {
+                    download(new Blob([message.bytes], { type: "text/csv" }), csvName);
+                }
+                break;
+        }
+    }
+
+    function download(blob, name) {
+        const link = element("a", { href: URL.createObjectURL(blob), download: name });
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+
+    form.addEventListener("submit", (event) => {
+        event.preventDefault();
+        if (!state.ready || state.running) {
+            return;
+        }
+        state.done = false;
+        state.refused = null;
+        state.runsDone = 0;
+        state.reports = 0;
+        state.seconds = null;
+        csvButton.disabled = true;
+        pngButton.disabled = true;
+        progress.value = 0;
+        setRunning(true);
+        startedAt = performance.now();
+        worker.postMessage({
+            type: "run",
+            arguments: commandArguments(),
+            clockSeed: Math.floor(Date.now() / 1000) & 0xffff,
+        });
+    });
+    stopButton.addEventListener("click", () => {
+        if (state.running) {
+            worker.postMessage({ type: "stop" });
+        }
+    });
+    csvButton.addEventListener("click", () => worker.postMessage({ type: "csv" }));
+    pngButton.addEventListener("click", () => {
+        plot.toBlob((blob) => download(blob, csvName.replace(/\.csv$/, ".png")), "image/png");
+    });
+
+    setRunning(false);
+    // The lab's own program is fetched once the page's program shows its first frame (or could
+    // not start), so that on a slow link the two do not share it.
+    let workerAsked = false;
+    function startWorkerOnce() {
+        if (!workerAsked) {
+            workerAsked = true;
+            startWorker();
+        }
+    }
+    const programState = window.Module?.zephaPage?.state;
+    if (window.zephaFailedToStart || (programState !== undefined && programState.presents > 0)) {
+        startWorkerOnce();
+    } else {
+        window.addEventListener("zepha-first-frame", startWorkerOnce, { once: true });
+        window.addEventListener("zepha-failed", startWorkerOnce, { once: true });
+    }
+
+    return { state: state, arguments: commandArguments };
+}

@@ -1,0 +1,111 @@
+// The program's life on the page: loaded, running, ended or failed, the seed of each start
+// and the new starts asked for. This module alone changes these facts.
+import { languageCode, words } from "./chosen_words.js";
+
+export const session = {
+    loaded: false,
+    failed: null,
+    running: false,
+    ended: false,
+    status: null,
+    starts: 0,
+    seed: null,
+    seedDrawn: null, // true when the page drew the seed, false when the address gave it
+};
+
+let drawing = false; // the seed of the coming start comes from the browser's random source
+let restartAsked = false;
+let startAsked = false;
+
+export function fail(text) {
+    session.failed = text;
+    session.running = false;
+    window.zephaFail(text);
+}
+
+export function loaded() {
+    session.loaded = true;
+}
+
+export function started() {
+    startAsked = false;
+    session.running = true;
+    session.ended = false;
+    session.status = null;
+    session.seed = null;
+    session.starts += 1;
+}
+
+export function ended(status) {
+    session.running = false;
+    session.ended = true;
+    session.status = status;
+}
+
+export function stopped() {
+    session.running = false;
+}
+
+export function askStart() {
+    startAsked = true;
+}
+
+export function askRestart() {
+    restartAsked = true;
+}
+
+export function takeStartAsked() {
+    const asked = startAsked;
+    startAsked = false;
+    return asked;
+}
+
+// A seed from the browser's random source, not from the clock: pages opened in the same
+// second get seeds of their own.
+function drawSeed() {
+    return window.crypto.getRandomValues(new Uint16Array(1))[0];
+}
+
+// The address's options as the command line would give them.
+export function commandArguments() {
+    const options = new URLSearchParams(window.location.search);
+    const result = ["--lang=" + languageCode];
+    // A restart always takes a new seed; otherwise the address's, when it gives one.
+    drawing = restartAsked || !options.has("seed");
+    let seed = drawing ? drawSeed() : options.get("seed");
+    // A restart is another run: never the seed just used.
+    while (restartAsked && seed === session.seed) {
+        seed = drawSeed();
+    }
+    restartAsked = false;
+    result.push("--seed=" + String(seed));
+    if (options.has("speed")) {
+        result.push("--speed=" + options.get("speed"));
+    }
+    if (["0", "no", "off"].includes(options.get("mouse"))) {
+        result.push("--no-mouse");
+    }
+    return result;
+}
+
+function addressWithSeed(seed) {
+    const address = new URL(window.location.href);
+    address.searchParams.set("seed", String(seed));
+    return address.search;
+}
+
+export function showSeed(seed) {
+    session.seed = seed;
+    session.seedDrawn = drawing;
+    const line = document.getElementById("seed");
+    line.textContent = "";
+    if (drawing) {
+        line.append(words.seedDrawn(seed));
+        const again = document.createElement("a");
+        again.href = addressWithSeed(seed);
+        again.textContent = words.sameRunAgain;
+        line.append(again);
+    } else {
+        line.append(words.seedFromAddress(seed));
+    }
+}

@@ -1,0 +1,202 @@
+// Everything the page and its lab say in English, in one table; ja.js holds the same names in
+// Japanese. `code` marks, between backquotes, what the reader types.
+import { fixed } from "../lab/figures.js";
+
+export const en = {
+    subtitle: "Brownian motion simulator",
+    keys: "Keys",
+    fullScreen: "Full screen",
+    wholePixels: "Whole pixels only",
+    startAgain: "Start again",
+    goOn: "Go on",
+    screen: "The Zepha screen: type here, or use the on-screen keys",
+    keysGroup: "On-screen keys",
+    live: "The text on the Zepha screen",
+    title: "Zepha: Brownian motion simulator",
+    otherLanguage: "ja",
+    otherLanguageName: "日本語",
+    loading: "Loading Zepha…",
+    loadingBytes: (done, total) =>
+        total > 0
+            ? `Loading Zepha… ${Math.round(done / 1024)} of ${Math.round(total / 1024)} kB`
+            : `Loading Zepha… ${Math.round(done / 1024)} kB`,
+    fromFileSystem:
+        "Zepha cannot start from a file opened on this computer: the page needs a web server. " +
+        "In Zepha's source folder, run `make serve` and open http://127.0.0.1:8000/ instead.",
+    noWebAssembly:
+        "This browser cannot run Zepha: it lacks WebAssembly, or WebAssembly is switched off. " +
+        "Open the page in a current Chrome, Edge, Firefox or Safari, or ask whoever looks after " +
+        "this device to allow WebAssembly.",
+    missingFile: (name, status) =>
+        `Zepha could not load its file ${name}` +
+        (status ? ` (the server answered ${status}).` : ".") +
+        ` Whoever put the page on this server should copy ${name} beside index.html; ` +
+        "then reload the page.",
+    unreachable: (name) =>
+        `Zepha could not load its file ${name}: the connection to the server failed. ` +
+        "Check the network and reload the page.",
+    damaged: (name) =>
+        `Zepha's file ${name} arrived damaged, and this browser cannot run it. ` +
+        "Reload the page; if that does not help, whoever put the page on this server should " +
+        "build it again (`make web`) and copy all of it.",
+    mismatched: (name) =>
+        `Zepha's file ${name} does not belong with the rest of the page (an older or newer ` +
+        "copy). Whoever put the page on this server should copy all of its files again.",
+    stopped: "Zepha stopped because of an error in the page. Reload the page to start again.",
+    ended: "Zepha has ended.",
+    endedBadly: "Zepha stopped.",
+    badAddressValue: (option, value, expected) =>
+        `The address gives ${option}=${value}, which Zepha cannot use: it needs ${expected}. ` +
+        `Change or remove ${option} in the address.`,
+    badAddress: (reason) => `This address cannot start Zepha: ${reason}.`,
+    seedDrawn: (seed) => `Seed ${seed}, drawn at random for this page. `,
+    seedFromAddress: (seed) => `Seed ${seed}, from the address.`,
+    sameRunAgain: "This run again",
+    controlsGroup: "Machine controls",
+    pause: "Pause",
+    resume: "Resume",
+    pauseTip: (keys) => `Pause or resume the run (${keys.pauseResume})`,
+    step: "Step",
+    stepTip: (keys) => `While paused: one collision, then still again (${keys.step})`,
+    slower: "Slower",
+    slowerTip: (keys) => `Half the pace (${keys.slower})`,
+    faster: "Faster",
+    fasterTip: (keys) => `Twice the pace (${keys.faster})`,
+    pace: (pace) => (pace === 0 ? "max/s" : `${pace}/s`),
+    screenshot: "Screenshot",
+    screenshotTip: (keys, width, height) =>
+        `Save the picture as shown, ${width} x ${height}, as PNG (${keys.screenshot})`,
+    record: "Record",
+    recordTip: "Save the numbers of the runs so far as CSV, one row per collision",
+    // The sound button's name for assistive technology.
+    sound: "Sound",
+    soundOn: "Sound on",
+    soundOff: "Sound off",
+    soundTip: "Turn the bell on or off",
+    restart: "Restart",
+    restartTip: "Start Zepha afresh, with a new seed",
+    saved: (name) => `Saved ${name}.`,
+    screenshotFailed: "The screenshot could not be made.",
+    recordFailed: "The record could not be made: the browser ran short of memory.",
+    recordCut: (name) =>
+        `Saved ${name}, which ends early: the page keeps at most the first million collisions ` +
+        "of a start, fewer when the browser is short of memory.",
+    // The help under the picture, as markup: what the program does, its form and its keys, the
+    // address's options and the link to the source (a[data-source], which the page points at
+    // the source it is served with). `keys` names the page's own keys (protocol.js).
+    help: (keys) => `
+        <p id="description">Zepha shows Brownian motion: one heavy molecule (the “Brownian molecule”) is
+          struck, one collision at a time, by light molecules arriving from random directions at a fixed
+          speed. You type the run’s values on a Japanese form, confirm them, and watch its track (or its two
+          velocity components) grow, with its distance R from the start plotted against the number of
+          collisions on a second page.</p>
+        <h2>The eight questions of the form</h2>
+        <p>Type a number and press <kbd>Enter</kbd> after each. Decimals (<kbd>.</kbd>), a minus sign and
+          an exponent (<kbd>e</kbd>, as in 1e3) are allowed; <kbd>Backspace</kbd> corrects.</p>
+        <ol>
+          <li><span lang="ja">微量分子の質量は？</span>: the mass of a light (trace) molecule.</li>
+          <li><span lang="ja">ブラウン分子の質量は？</span>: the mass of the heavy Brownian molecule.</li>
+          <li><span lang="ja">微量分子の初期速度ベクトルは？</span>: the speed of the light molecules.</li>
+          <li><span lang="ja">ブラウン分子の初期速度ベクトルは？</span>: the starting speed of the Brownian molecule.</li>
+          <li><span lang="ja">Ｘ軸からの角度は？</span>: its starting direction, in degrees from the X axis.</li>
+          <li><span lang="ja">Ｘ軸方向　外力？</span>: a push added to its X velocity at every collision (0 for none).</li>
+          <li><span lang="ja">リアルタイム移動…１　Ｘ／Ｙ分割表示…２</span>: the display, 1 for the moving
+            track, 2 for the X and Y velocities side by side.</li>
+          <li><span lang="ja">何回繰り返しますか？</span>: the number of collisions (asked for display 1
+            only; display 2 always runs 550).</li>
+        </ol>
+        <h2>Keys</h2>
+        <ul>
+          <li>After the form: <kbd>Enter</kbd> or <kbd>Y</kbd> starts the run, <kbd>N</kbd> asks the
+            questions again, <kbd>X</kbd> ends (then <kbd>Y</kbd> ends, <kbd>N</kbd> goes back to the form).</li>
+          <li>During a run: <kbd>Space</kbd> shows the other page (the track or the R plot), <kbd>D</kbd>
+            shows the values until the next key; holding the mouse button or a finger on the picture pauses.</li>
+          <li>When the run is over: any key (<kbd>Go on</kbd> on the screen) opens the closing menu, where
+            <kbd>G</kbd> shows the plot page, <kbd>R</kbd> the R page and <kbd>X</kbd> ends.</li>
+          <li>The buttons on the picture can be clicked or tapped instead of their keys.
+            <kbd>Tab</kbd> leaves the picture for the page’s own buttons; <kbd>${keys.fullScreen}</kbd> shows the
+            picture alone, full screen.</li>
+          <li>On a phone or tablet, the on-screen keys appear under the picture; elsewhere the
+            <kbd>Keys</kbd> button shows them.</li>
+        </ul>
+        <p><code>?seed=N</code> in the address repeats a run, <code>?speed=N</code> sets the collisions a
+          second (0: as fast as possible). <a data-source>Source</a></p>
+    `,
+    // The "Many runs" panel.
+    lab: {
+        heading: "Many runs",
+        intro:
+            "The program's own collision model run many times over, run k being exactly the " +
+            "program's run with seed S + k, against the model's exact expectation.",
+        fields: {
+            mt: "Mass of a trace molecule",
+            mb: "Mass of the Brownian molecule",
+            ut: "Speed of the trace molecules",
+            vb: "Initial speed",
+            angle: "Initial direction (degrees)",
+            push: "Push added to vx",
+            runs: "Runs",
+            collisions: "Collisions per run",
+            seed: "Seed of run 0 (empty: the clock)",
+            draws: "Draws",
+        },
+        drawsProgram: "the program's seeds",
+        drawsIndependent: "independent",
+        run: "Run",
+        stop: "Stop",
+        csv: "CSV",
+        png: "PNG",
+        plot: "Mean of R squared against the collision count, with its band and theory",
+        speed: "Mean squared speed against the collision count, with its theory",
+        tracks: "Sample tracks",
+        speedTitle: "<v²>",
+        tracksTitle: (count) => count + " sample tracks",
+        idle: "Ready.",
+        loading: "Loading the lab…",
+        refused: (reason) => "Refused: " + reason + ".",
+        // Why the runs stopped when the lab's worker failed, as the lab's own reasons are given.
+        workerFailed: "the lab's worker failed",
+        started: (runs, collisions, seconds) =>
+            runs +
+            " runs of " +
+            collisions +
+            " collisions (about " +
+            fixed(seconds, 2) +
+            " s on one core)…",
+        progress: (done, runs) =>
+            done + " of " + runs + " runs (" + Math.floor((100 * done) / runs) + "%)",
+        finished: (runs, seconds) => runs + " runs done in " + fixed(seconds, 3) + " s.",
+        stopped: (done, runs) => "Stopped after " + done + " of " + runs + " runs.",
+        noCsv: "The table does not fit in this page's memory.",
+        filled: "Parameters from the last run typed into the program.",
+        // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
+        explanation: {
+            band:
+                "The red curve is the mean of R² over the {runs} runs after each collision; the grey band " +
+                "is that mean ± 2 standard errors (the spread of R² among the runs divided by √{runs}" +
+                "), where the exact expectation should lie about 19 times in 20. Here it lies inside at " +
+                "{inside} of {collisions} collision counts. The dashed navy line is that expectation, " +
+                "worked out from the collision rule alone (docs/theory.md).",
+            relaxation:
+                "Each collision keeps a share 1 − z = {relaxation} of the mean velocity " +
+                "(z = mt/(mb + mt) = {z}): for the first 1/z ≈ {persistence}" +
+                " collisions the molecule still moves nearly straight and R² grows like n²; after that its " +
+                "steps forget one another and R² grows along a straight line, as diffusion does.",
+            push:
+                "The push adds {push} to vx at every collision, and the mean velocity settles at the " +
+                "drift ax/z = {driftX} within about 1/z collisions; from then on the drift's " +
+                "share of R² grows like n² and the diffusion's only like n, ",
+            driftAtOnce: "and here the drift outweighs the diffusion from the first collisions on.",
+            driftLater:
+                "so the curve bends upwards again once the drift overtakes, after about {bend} collisions",
+            beyondRun: ", beyond this run's {collisions}.",
+            withinRun: ".",
+            speed:
+                "After {collisions} collisions the mean of R² is {r2} ± {r2se}" +
+                " against {r2theory} ({deviation} standard errors off); the mean " +
+                "squared speed is {v2} ± {v2se} against {v2theory}",
+            equipartition: ", tending to (mt/mb) ut² = {stationaryV2} (equipartition)",
+            speedEnd: ".",
+        },
+    },
+};

@@ -1,0 +1,190 @@
+// Everything the page and its lab say in Japanese, under the names of en.js.
+import { fixed } from "../lab/figures.js";
+import { en } from "./en.js";
+
+export const ja = {
+    subtitle: "ブラウン運動シミュレータ",
+    keys: "キー",
+    fullScreen: "全画面",
+    wholePixels: "整数倍だけで拡大",
+    startAgain: "もう一度始める",
+    goOn: "続ける",
+    screen: "Zepha の画面: ここに入力するか、画面のキーを使います",
+    keysGroup: "画面のキー",
+    live: "Zepha の画面の文字",
+    title: "Zepha: ブラウン運動シミュレータ",
+    otherLanguage: "en",
+    otherLanguageName: "English",
+    loading: "Zepha を読み込んでいます…",
+    loadingBytes: (done, total) =>
+        total > 0
+            ? `Zepha を読み込んでいます… ${Math.round(done / 1024)} / ${Math.round(total / 1024)} kB`
+            : `Zepha を読み込んでいます… ${Math.round(done / 1024)} kB`,
+    fromFileSystem:
+        "このコンピュータで開いたファイルからは Zepha を始められません。このページには Web サーバが要ります。" +
+        "Zepha のソースのフォルダで `make serve` を実行し、http://127.0.0.1:8000/ を開いてください。",
+    noWebAssembly:
+        "このブラウザでは Zepha を動かせません。WebAssembly がないか、切られています。" +
+        "最新の Chrome、Edge、Firefox、Safari で開くか、この機器の管理者に WebAssembly を許してもらってください。",
+    missingFile: (name, status) =>
+        `Zepha のファイル ${name} を読み込めませんでした` +
+        (status ? `（サーバの答えは ${status}）。` : "。") +
+        `このページをサーバに置いた人が ${name} を index.html の隣にコピーしてから、ページを読み込み直してください。`,
+    unreachable: (name) =>
+        `Zepha のファイル ${name} を読み込めませんでした。サーバにつながりません。` +
+        "ネットワークを確かめて、ページを読み込み直してください。",
+    damaged: (name) =>
+        `Zepha のファイル ${name} が壊れて届き、このブラウザでは動かせません。` +
+        "ページを読み込み直してください。それでも駄目なら、このページをサーバに置いた人が作り直して（`make web`）すべてコピーしてください。",
+    mismatched: (name) =>
+        `Zepha のファイル ${name} がページのほかの部分と合いません（古いか新しいコピー）。` +
+        "このページをサーバに置いた人が、すべてのファイルをコピーし直してください。",
+    stopped: "ページのエラーで Zepha が止まりました。ページを読み込み直すと、もう一度始まります。",
+    ended: "Zepha が終了しました。",
+    endedBadly: "Zepha が止まりました。",
+    badAddressValue: (option, value, expected) =>
+        `アドレスの ${option}=${value} は Zepha には使えません（${expected} が要ります）。` +
+        `アドレスの ${option} を直すか、取り除いてください。`,
+    badAddress: (reason) => `このアドレスでは Zepha を始められません: ${reason}。`,
+    seedDrawn: (seed) => `シード ${seed}（このページのために無作為に選びました）。`,
+    seedFromAddress: (seed) => `シード ${seed}（アドレスから）。`,
+    sameRunAgain: "この実行をもう一度",
+    controlsGroup: "機械の操作",
+    pause: "一時停止",
+    resume: "再開",
+    pauseTip: (keys) => `実行を一時停止・再開します（${keys.pauseResume}）`,
+    step: "一歩",
+    stepTip: (keys) => `一時停止中に衝突を一回だけ進めます（${keys.step}）`,
+    slower: "遅く",
+    slowerTip: (keys) => `速さを半分にします（${keys.slower}）`,
+    faster: "速く",
+    fasterTip: (keys) => `速さを二倍にします（${keys.faster}）`,
+    pace: (pace) => (pace === 0 ? "最速" : `毎秒 ${pace}`),
+    screenshot: "画面保存",
+    screenshotTip: (keys, width, height) =>
+        `表示中の画面を ${width} x ${height} の PNG で保存します（${keys.screenshot}）`,
+    record: "記録",
+    recordTip: "これまでの実行の数値を、衝突ごとに一行の CSV で保存します",
+    sound: "音",
+    soundOn: "音あり",
+    soundOff: "音なし",
+    soundTip: "ベルの音を出すか出さないかを切り替えます",
+    restart: "やり直し",
+    restartTip: "新しいシードで Zepha を最初から始めます",
+    saved: (name) => `${name} を保存しました。`,
+    screenshotFailed: "画面を保存できませんでした。",
+    recordFailed: "記録を作れませんでした。ブラウザのメモリが足りません。",
+    recordCut: (name) =>
+        `${name} を保存しましたが、途中までです。ページが記録するのは一回の開始につき最初の百万回の衝突まで、` +
+        "ブラウザのメモリが足りなければそれより少なくなります。",
+    // The help under the picture, as markup (see en.js).
+    help: (keys) => `
+        <p id="description">Zepha はブラウン運動を見せます。一つの重い分子（「ブラウン分子」）に、あらゆる方向から一定の速さで
+          飛んでくる軽い分子が一回ずつ衝突します。日本語の入力画面に実行の値を入力して確かめると、その軌跡
+          （または速度の二つの成分）が衝突ごとに伸びていき、出発点からの距離 R が衝突回数に対して二枚目の
+          ページに描かれます。</p>
+        <h2>入力画面の八つの質問</h2>
+        <p>数を入力して、そのたびに <kbd>Enter</kbd> を押します。小数点（<kbd>.</kbd>）、マイナス、指数
+          （<kbd>e</kbd>、たとえば 1e3）が使えます。<kbd>Backspace</kbd> で直せます。</p>
+        <ol>
+          <li><span lang="ja">微量分子の質量は？</span>: 軽い（微量）分子の質量。</li>
+          <li><span lang="ja">ブラウン分子の質量は？</span>: 重いブラウン分子の質量。</li>
+          <li><span lang="ja">微量分子の初期速度ベクトルは？</span>: 軽い分子の速さ。</li>
+          <li><span lang="ja">ブラウン分子の初期速度ベクトルは？</span>: ブラウン分子の最初の速さ。</li>
+          <li><span lang="ja">Ｘ軸からの角度は？</span>: その最初の向き（Ｘ軸からの角度、度）。</li>
+          <li><span lang="ja">Ｘ軸方向　外力？</span>: 衝突のたびにＸ方向の速度に加える力（なければ 0）。</li>
+          <li><span lang="ja">リアルタイム移動…１　Ｘ／Ｙ分割表示…２</span>: 表示の種類。1 は動く軌跡、2 はＸとＹの速度を並べて表示。</li>
+          <li><span lang="ja">何回繰り返しますか？</span>: 衝突の回数（表示 1 のときだけ聞かれます。表示 2 はいつも 550 回）。</li>
+        </ol>
+        <h2>キー</h2>
+        <ul>
+          <li>入力のあと: <kbd>Enter</kbd> か <kbd>Y</kbd> で実行、<kbd>N</kbd> で入力し直し、<kbd>X</kbd>
+            で終了（続けて <kbd>Y</kbd> と <kbd>Enter</kbd> で終了、<kbd>N</kbd> と <kbd>Enter</kbd> で入力画面へ）。</li>
+          <li>実行中: <kbd>Space</kbd> でもう一方のページ（軌跡か R のグラフ）、<kbd>D</kbd> で次のキーまで値を表示。
+            マウスのボタンか指で画面を押している間は一時停止します。</li>
+          <li>実行が終わったら: どれかのキー（画面のキーでは <kbd>続ける</kbd>）で最後のメニューが開きます。
+            <kbd>G</kbd> でグラフのページ、<kbd>R</kbd> で R のページ、<kbd>X</kbd> で終了。</li>
+          <li>画面のボタンはキーの代わりにクリックやタップで押せます。<kbd>Tab</kbd> で画面からページのボタンへ移り、
+            <kbd>${keys.fullScreen}</kbd> で画面だけを全画面に表示します。</li>
+          <li>スマートフォンやタブレットでは画面の下にキーが出ます。ほかの機器では <kbd>キー</kbd> ボタンで出せます。</li>
+        </ul>
+        <p>アドレスに <code>?seed=N</code> を付けると同じ実行をもう一度、<code>?speed=N</code> で毎秒の衝突回数
+          （0: 制限なし）。<code>?lang=en</code> で英語。<a data-source>ソース</a></p>
+    `,
+    // The "Many runs" panel.
+    lab: {
+        heading: "多数回の実行",
+        intro:
+            "プログラムと同じ衝突モデルを何回も実行します。k 番目の実行はシード S + k の" +
+            "プログラムの実行とまったく同じで、モデルの厳密な期待値と比べます。",
+        fields: {
+            mt: "微小分子の質量",
+            mb: "ブラウン分子の質量",
+            ut: "微小分子の速さ",
+            vb: "初速度",
+            angle: "初速度の向き（度）",
+            push: "vx に加える押し",
+            runs: "実行回数",
+            collisions: "1 回の衝突回数",
+            seed: "実行 0 のシード（空欄: 時計）",
+            draws: "乱数",
+        },
+        drawsProgram: "プログラムのシード",
+        drawsIndependent: "独立",
+        run: "実行",
+        stop: "停止",
+        csv: "CSV",
+        png: "PNG",
+        plot: "衝突回数に対する R² の平均、誤差の帯と理論値",
+        speed: "衝突回数に対する速さの二乗の平均と理論値",
+        tracks: "軌跡の例",
+        speedTitle: "<v²>",
+        tracksTitle: (count) => "軌跡の例 " + count + " 本",
+        idle: "準備ができました。",
+        loading: "読み込み中…",
+        refused: (reason) => "実行できません: " + reason,
+        // In English, as the lab's own reasons (the ensemble's messages) are.
+        workerFailed: en.lab.workerFailed,
+        started: (runs, collisions, seconds) =>
+            "衝突 " +
+            collisions +
+            " 回の実行を " +
+            runs +
+            " 回（1 コアで約 " +
+            fixed(seconds, 2) +
+            " 秒）…",
+        progress: (done, runs) =>
+            runs + " 回中 " + done + " 回（" + Math.floor((100 * done) / runs) + "%）",
+        finished: (runs, seconds) =>
+            runs + " 回の実行が " + fixed(seconds, 3) + " 秒で終わりました。",
+        stopped: (done, runs) => runs + " 回中 " + done + " 回で停止しました。",
+        noCsv: "表がこのページのメモリに収まりません。",
+        filled: "プログラムに最後に入力した値です。",
+        // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
+        explanation: {
+            band:
+                "赤い線は {runs} 回の実行の各衝突後の R² の平均、灰色の帯はその平均 ± 標準誤差の 2 倍" +
+                "（実行間の R² のばらつきを √{runs} で割ったもの）で、厳密な期待値はおよそ 20 回に 19 回" +
+                "この帯に入るはずです。今回は {collisions} 個の衝突回数のうち {inside}" +
+                " 個で入りました。紺の破線がその期待値で、衝突の規則だけから求めたものです（docs/theory.md）。",
+            relaxation:
+                "衝突のたびに平均速度の 1 − z = {relaxation} が残ります（z = mt/(mb + mt) = " +
+                "{z}）。最初の 1/z ≈ {persistence} 回ほどは分子がほぼまっすぐ進み " +
+                "R² は n² のように増え、その後は一歩一歩が互いを忘れて、R² は拡散と同じく直線的に増えます。",
+            push:
+                "押しは衝突のたびに vx に {push} を加え、平均速度は約 1/z 回でドリフト ax/z = " +
+                "{driftX} に落ち着きます。その後ドリフトの分の R² は n² のように、拡散の分は n " +
+                "のように増えます。",
+            driftAtOnce: "今回は最初の衝突からドリフトが拡散を上回っています。",
+            driftLater: "曲線は約 {bend} 回の衝突でドリフトが拡散を追い越すと、再び上に曲がります",
+            beyondRun: "（今回の {collisions} 回より先）。",
+            withinRun: "。",
+            speed:
+                "{collisions} 回の衝突の後、R² の平均は {r2} ± {r2se}、理論値は " +
+                "{r2theory}（標準誤差の {deviation} 倍のずれ）。速さの二乗の平均は " +
+                "{v2} ± {v2se}、理論値は {v2theory}",
+            equipartition: "で、(mt/mb) ut² = {stationaryV2} に近づきます（エネルギー等分配）",
+            speedEnd: "。",
+        },
+    },
+};

@@ -1,0 +1,118 @@
+// The page's words: every language's table says everything the English one says, in the same
+// shapes, and every page text and figure it names exists; one rule picks the table.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { pageModule } from "./modules.mjs";
+
+const { en } = await pageModule("words/en.js");
+const { ja } = await pageModule("words/ja.js");
+const { askedLanguage, kTables, tableLanguage, wordsFor } = await pageModule("words/words.js");
+const protocol = await pageModule("protocol.js");
+
+// Every [path, word] of a table, nested tables walked into.
+function* entries(table, path = []) {
+    for (const [name, word] of Object.entries(table)) {
+        if (typeof word === "object" && word !== null) {
+            yield* entries(word, [...path, name]);
+        } else {
+            yield [[...path, name].join("."), word];
+        }
+    }
+}
+
+for (const [language, table] of Object.entries(kTables).filter(([code]) => code !== "en")) {
+    test(`the ${language} table has every word of English, and no other, in the same shape`, () => {
+        const ours = new Map(entries(table));
+        const english = new Map(entries(en));
+        assert.deepEqual([...ours.keys()].sort(), [...english.keys()].sort());
+        for (const [name, word] of english) {
+            const other = ours.get(name);
+            assert.equal(typeof other, typeof word, name);
+            if (typeof word === "function") {
+                assert.equal(other.length, word.length, `${name}: the same arguments`);
+            } else {
+                assert.notEqual(other, "", name);
+            }
+        }
+    });
+}
+
+// The page's keys as the page hands them to its words, and a few values for the rest.
+const kKeys = {
+    ...protocol.kKeyOfControl,
+    screenshot: protocol.kScreenshotKey,
+    fullScreen: protocol.kFullScreenKey,
+};
+
+for (const [language, table] of Object.entries(kTables)) {
+    test(`the ${language} tips name the window's key of each control`, () => {
+        for (const [tip, key] of [
+            ["pauseTip", kKeys.pauseResume],
+            ["stepTip", kKeys.step],
+            ["slowerTip", kKeys.slower],
+            ["fasterTip", kKeys.faster],
+            ["screenshotTip", kKeys.screenshot],
+        ]) {
+            const said = table[tip](kKeys, protocol.kFrameWidth, protocol.kFrameHeight);
+            assert.ok(said.includes(`${key}`), `${tip}: ${said}`);
+            assert.ok(!said.includes("undefined"), `${tip}: ${said}`);
+        }
+        const shot = table.screenshotTip(kKeys, protocol.kFrameWidth, protocol.kFrameHeight);
+        assert.ok(shot.includes(`${protocol.kFrameWidth} x ${protocol.kFrameHeight}`), shot);
+        const help = table.help(kKeys);
+        assert.ok(
+            help.includes(`<kbd>${kKeys.fullScreen}</kbd>`),
+            "the help names full screen's key"
+        );
+        assert.ok(!help.includes("undefined"));
+        assert.match(help, /<a data-source>[^<]+<\/a>/, "the help links to the source");
+        assert.match(help, /id="description"/, "the help holds the picture's description");
+    });
+
+    test(`the ${language} explanation names only figures the lab computes`, () => {
+        for (const [name, text] of entries(table.lab.explanation)) {
+            for (const [, figure] of text.matchAll(/\{(\w+)\}/g)) {
+                assert.ok(Object.hasOwn(protocol.kFigureDigits, figure), `${name}: {${figure}}`);
+            }
+        }
+    });
+
+    test(`the ${language} lab names a field for each value of a run the program starts`, () => {
+        for (const name of protocol.kRunFields) {
+            assert.equal(typeof table.lab.fields[name], "string", name);
+        }
+    });
+}
+
+test("a language the page has a table for speaks it; any other, English", () => {
+    const cases = [
+        { code: "en", table: en, language: "en" },
+        { code: "ja", table: ja, language: "ja" },
+        { code: "fr", table: en, language: "en" },
+        { code: "", table: en, language: "en" },
+        { code: "toString", table: en, language: "en" },
+        { code: "constructor", table: en, language: "en" },
+    ];
+    for (const { code, table, language } of cases) {
+        assert.equal(wordsFor(code), table, code);
+        assert.equal(tableLanguage(code), language, code);
+    }
+});
+
+test("the address's language comes first, then the browser's first choice when it is Japanese", () => {
+    const cases = [
+        { search: "?lang=ja", preferred: "en-US", asked: "ja" },
+        { search: "?seed=1&lang=en", preferred: "ja-JP", asked: "en" },
+        { search: "?lang=fr", preferred: "ja", asked: "fr" },
+        { search: "", preferred: "ja-JP", asked: "ja" },
+        { search: "", preferred: "ja", asked: "ja" },
+        { search: "", preferred: "JA-jp", asked: "ja" },
+        { search: "?seed=1", preferred: "en-GB", asked: "en" },
+        { search: "", preferred: "jav", asked: "en" },
+        { search: "", preferred: undefined, asked: "en" },
+        { search: "", preferred: "", asked: "en" },
+    ];
+    for (const { search, preferred, asked } of cases) {
+        assert.equal(askedLanguage(search, preferred), asked, `${search} ${preferred}`);
+    }
+});
