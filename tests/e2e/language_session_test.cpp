@@ -242,15 +242,15 @@ TEST_P(WholeSession, EveryTextInItsPlace) {
     const std::string at8(8, ' ');
     const auto form_rows = sessions.rows("form.txt");
     std::vector<std::string> prompts = {
-        "Mass of a trace molecule? 1",
-        "Mass of the Brownian molecule? 10",
-        "Speed of the trace molecules? 5",
-        "Initial speed of the Brownian molecule? 1",
+        "Mass of a small molecule? 1",
+        "Mass of the Brownian particle? 10",
+        "Speed of the small molecules? 5",
+        "Initial speed of the Brownian particle? 1",
         c.mode == 1 ? "Initial direction (degrees from X axis)? 90"
                     : "Initial direction (degrees from X axis)? 0",
-        "Push along X per collision? 0",
-        c.mode == 1 ? "Display mode (1: track, 2: X/Y velocities)? 1"
-                    : "Display mode (1: track, 2: X/Y velocities)?",
+        "X velocity added per collision? 0",
+        c.mode == 1 ? "Mode (1: real-time movement, 2: X/Y split)? 1"
+                    : "Mode (1: real-time movement, 2: X/Y split)?",
     };
     if (c.mode == 1) {
         prompts.push_back("Number of collisions?");
@@ -262,13 +262,13 @@ TEST_P(WholeSession, EveryTextInItsPlace) {
     EXPECT_EQ(form_rows[7 + prompts.size()], "");
 
     const std::vector<std::string> echo = {
-        "Trace molecule mass: 1.000",
-        "Brownian molecule mass: 10.000",
-        "Trace molecule speed: 5.000",
-        "Brownian molecule initial speed: 1.000",
+        "Small molecule mass: 1.000",
+        "Brownian particle mass: 10.000",
+        "Small molecule speed: 5.000",
+        "Brownian particle initial speed: 1.000",
         c.mode == 1 ? "Initial direction: 1.571 (rad)" : "Initial direction: 0.000 (rad)",
-        "Push along X per collision: 0.000",
-        c.mode == 1 ? "Mode: real-time track" : "Mode: X/Y velocities",
+        "X velocity added per collision: 0.000",
+        c.mode == 1 ? "Mode: real-time movement" : "Mode: X/Y split",
     };
     const auto confirm_rows = sessions.rows("confirm.txt");
     const auto menu_rows = sessions.rows("menu.txt");
@@ -293,9 +293,9 @@ TEST_P(WholeSession, EveryTextInItsPlace) {
               std::string(22, ' ') + "Zepha Ver." ZEPHA_VERSION "  Brownian motion simulator");
 
     // The trace: the same bytes the text plane shows, each at its cell.
-    EXPECT_NE(o.trace.find("\x1b[30m" + locate(8, 7) + "Mass of a trace molecule? "),
+    EXPECT_NE(o.trace.find("\x1b[30m" + locate(8, 7) + "Mass of a small molecule? "),
               std::string::npos);
-    EXPECT_NE(o.trace.find(locate(8, 7) + "Trace molecule mass: 1.000"), std::string::npos);
+    EXPECT_NE(o.trace.find(locate(8, 7) + "Small molecule mass: 1.000"), std::string::npos);
     EXPECT_NE(o.trace.find(locate(65, 4) + "No.     1"), std::string::npos);
 }
 
@@ -312,8 +312,8 @@ TEST(EnglishSession, TheEndQuestionAndItsAnswer) {
         "--seed 1 --lang en");
     EXPECT_EQ(o.status, 1) << o.errors;
     const auto rows = sessions.rows("question.txt");
-    EXPECT_EQ(rows[14], std::string(8, ' ') + "Really end the program? (Y or N) :");
-    EXPECT_NE(o.trace.find(locate(8, 14) + "\aReally end the program? (Y or N) : "),
+    EXPECT_EQ(rows[14], std::string(8, ' ') + "End the program? (Y or N, then Enter):");
+    EXPECT_NE(o.trace.find(locate(8, 14) + "\aEnd the program? (Y or N, then Enter): "),
               std::string::npos);
 }
 

@@ -1312,14 +1312,14 @@ test("the page speaks the browser's language or the address's, and its switch re
             query: "?seed=1",
             locale: "en-GB",
             language: "en",
-            prompt: /Mass of a trace molecule\?/,
+            prompt: /Mass of a small molecule\?/,
             link: "日本語",
         },
         {
             query: "?seed=1&lang=en",
             locale: "ja-JP",
             language: "en",
-            prompt: /Mass of a trace molecule\?/,
+            prompt: /Mass of a small molecule\?/,
             link: "日本語",
         },
         {
