@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ensemble_command.h"
+#include "cli/locale_language.h"
 #include "headless/headless_host.h"
 #include "zepha/program.h"
 #ifdef ZEPHA_HAVE_SDL
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
         case CommandLineAction::Run:
             break;
     }
-    const Options& options = command_line.options;
+    Options& options = command_line.options;
+    // Without --lang the start speaks the locale's language.
+    if (!options.language) {
+        options.language = locale_language(locale_variables_of_environment());
+    }
     if (options.headless) {
         return run_headless(options, zepha::program_main);
     }

@@ -46,8 +46,9 @@ public:
     Sessions(const Sessions&) = delete;
     Sessions& operator=(const Sessions&) = delete;
 
-    test_support::HeadlessOutcome run(const std::string& script, const std::string& options) {
-        return test_support::run_headless(dir_, ZEPHA_BINARY, script, options, 120);
+    test_support::HeadlessOutcome run(const std::string& script, const std::string& options,
+                                      const std::string& environment = "") {
+        return test_support::run_headless(dir_, ZEPHA_BINARY, script, options, 120, environment);
     }
     std::vector<std::uint8_t> page(const std::string& name) const {
         zepha::hosts::IndexedImage image;
@@ -315,6 +316,38 @@ TEST(EnglishSession, TheEndQuestionAndItsAnswer) {
     EXPECT_EQ(rows[14], std::string(8, ' ') + "End the program? (Y or N, then Enter):");
     EXPECT_NE(o.trace.find(locate(8, 14) + "\aEnd the program? (Y or N, then Enter): "),
               std::string::npos);
+}
+
+// Without --lang the form speaks the locale's language: the first of LC_ALL, LC_MESSAGES and
+// LANG set and not empty; --lang speaks over any locale.
+TEST(LocaleSession, TheFormSpeaksTheLocalesLanguage) {
+    const struct {
+        const char* environment;
+        const char* options;
+        std::string_view language;
+    } cases[] = {
+        {"-u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8", "", "en"},
+        {"-u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8", "", "en"},
+        {"-u LC_ALL -u LC_MESSAGES LANG=C", "", "ja"},
+        {"-u LC_ALL -u LC_MESSAGES -u LANG", "", "ja"},
+        {"-u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8", "", "ja"},
+        {"-u LC_ALL LC_MESSAGES=en_GB.UTF-8 LANG=ja_JP.UTF-8", "", "en"},
+        {"LC_ALL=ja_JP.UTF-8 LC_MESSAGES=en_GB.UTF-8 LANG=en_GB.UTF-8", "", "ja"},
+        {"-u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8", "--lang ja", "ja"},
+        {"LC_ALL=C", "--lang en", "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " " + c.options);
+        const zepha::Texts* table = nullptr;
+        for (const zepha::Texts* each : zepha::language_tables()) {
+            table = each->code == c.language ? each : table;
+        }
+        ASSERT_NE(table, nullptr);
+        Sessions sessions("locale");
+        auto o = sessions.run("type q\n", c.options, c.environment);
+        EXPECT_EQ(o.status, 3) << o.errors;
+        EXPECT_NE(o.trace.find(locate(8, 7) + table->prompt_trace_mass), std::string::npos);
+    }
 }
 
 TEST(EnglishSession, NoMouseDriverSaysSoOnTheFirstLine) {

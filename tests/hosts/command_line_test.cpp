@@ -1,6 +1,7 @@
 // The command line: each option in both spellings, the ranges, and the faults that end with one
 // line of reason and status 2.
 #include "cli/command_line.h"
+#include "cli/locale_language.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,46 @@ TEST(CommandLine, EveryLanguageByItsCode) {
     }
     EXPECT_NE(usage_text().find("--lang CODE"), std::string::npos);
     EXPECT_NE(usage_text().find("ja, en"), std::string::npos);
+}
+
+// Without --lang: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty names the
+// locale; Japanese for ja and for C, POSIX or nothing, English for any other language.
+TEST(LocaleLanguage, TheFirstLocaleVariableSetChoosesTheLanguage) {
+    const struct {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        const char* language;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "ja"},
+        {"", "", "", "ja"},
+        {nullptr, nullptr, "C", "ja"},
+        {nullptr, nullptr, "POSIX", "ja"},
+        {nullptr, nullptr, "C.UTF-8", "ja"},
+        {nullptr, nullptr, "ja_JP.UTF-8", "ja"},
+        {nullptr, nullptr, "ja_JP.eucJP", "ja"},
+        {nullptr, nullptr, "ja", "ja"},
+        {nullptr, nullptr, "en_US.UTF-8", "en"},
+        {nullptr, nullptr, "en_GB", "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", "en"},
+        {nullptr, nullptr, "fr_FR@euro", "en"},
+        {nullptr, nullptr, "jv_ID", "en"},
+        {nullptr, nullptr, "japanese", "en"},
+        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", "en"},
+        {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", "ja"},
+        {"C", "en_US.UTF-8", "en_US.UTF-8", "ja"},
+        {"de_AT", "ja_JP.UTF-8", "ja_JP.UTF-8", "en"},
+        {"ja_JP.UTF-8", "en_US.UTF-8", "C", "ja"},
+        {"", "", "en_US.UTF-8", "en"},
+        {"", "ja_JP.UTF-8", "en_US.UTF-8", "ja"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
+                                        << " LC_MESSAGES="
+                                        << (c.lc_messages ? c.lc_messages : "(unset)")
+                                        << " LANG=" << (c.lang ? c.lang : "(unset)"));
+        EXPECT_EQ(locale_language({c.lc_all, c.lc_messages, c.lang}), c.language);
+    }
 }
 
 TEST(CommandLine, EveryOptionSeparateOrJoined) {

@@ -44,13 +44,15 @@ struct HeadlessOutcome {
 };
 
 // Runs `binary --headless --script script.txt --trace trace.bin OPTIONS` in `dir`, so the
-// files the script names land there.
+// files the script names land there; `environment` is what env(1) takes before the binary
+// ("-u LC_ALL LANG=en_US.UTF-8"), nothing when empty.
 inline HeadlessOutcome run_headless(const std::filesystem::path& dir, const std::string& binary,
                                     const std::string& script, const std::string& options,
-                                    int time_limit_seconds) {
+                                    int time_limit_seconds, const std::string& environment = "") {
     std::ofstream(dir / "script.txt", std::ios::binary) << script;
     const std::string command = "cd '" + dir.string() + "' && timeout " +
-                                std::to_string(time_limit_seconds) + " " + binary +
+                                std::to_string(time_limit_seconds) + " " +
+                                (environment.empty() ? "" : "env " + environment + " ") + binary +
                                 " --headless --script script.txt --trace trace.bin " + options +
                                 " 2>stderr.txt >/dev/null </dev/null";
     HeadlessOutcome outcome;

@@ -24,6 +24,8 @@ node page_test.mjs "$site_build/site"
 # session against the native program's shots, and the lab's panel against the native command's
 # outputs: all need the native program.
 native=${ZEPHA_NATIVE:-$top/build/zepha}
+# Without --lang the native program speaks the locale's language: the C locale's is its own.
+export LC_ALL=C
 if [[ ! -x $native ]]; then
     echo "FAILED: the lesson, Japanese session and lab panel tests need the native program at $native (build it, or set ZEPHA_NATIVE)"
     exit 1
