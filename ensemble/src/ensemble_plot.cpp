@@ -13,6 +13,7 @@
 #include "platform/bgi.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
+#include "zepha/languages.h"
 #include "zepha/program.h"
 
 namespace zepha::ensemble {
@@ -115,33 +116,34 @@ void draw_axes(const PlotScale& scale) {
     text_at(18, 76, "<R^2>");
 }
 
-void draw_legend(const EnsembleSpec& spec) {
+void draw_legend(const EnsembleSpec& spec, const PlotTexts& words) {
     char text[160];
-    std::snprintf(text, sizeof text, "mt %g  mb %g  ut %g  vb %g  angle %g  push %g  seed %u",
-                  spec.parameters.mt, spec.parameters.mb, spec.parameters.ut, spec.parameters.vb,
-                  spec.parameters.ai, spec.parameters.ax, static_cast<unsigned>(spec.seed));
+    std::snprintf(text, sizeof text, words.parameters, spec.parameters.mt, spec.parameters.mb,
+                  spec.parameters.ut, spec.parameters.vb, spec.parameters.ai, spec.parameters.ax,
+                  static_cast<unsigned>(spec.seed));
     setcolor(kBlack);
-    text_at(kLeft + 30, 58, text);
+    // From the left of the window's inside, as the R^2 axis's name: the widest line of the plot.
+    text_at(18, 58, text);
 
     int x = kLeft + 40;
     const int y = 76;
     setcolor(kRed);
     line(x, y + 8, x + 20, y + 8);
-    std::snprintf(text, sizeof text, "mean of %ld runs", spec.runs);
+    std::snprintf(text, sizeof text, words.mean, spec.runs);
     setcolor(kBlack);
     text_at(x + 26, y, text);
     x += 26 + text_width(text) + 24;
     setfillstyle(1, kLightGrey);
     bar(x, y + 4, x + 20, y + 12);
     setcolor(kBlack);
-    text_at(x + 26, y, "+-2 s.e.");
-    x += 26 + text_width("+-2 s.e.") + 24;
+    text_at(x + 26, y, words.band);
+    x += 26 + text_width(words.band) + 24;
     setcolor(kNavy);
     line(x, y + 8, x + 3, y + 8);
     line(x + 8, y + 8, x + 11, y + 8);
     line(x + 16, y + 8, x + 19, y + 8);
     setcolor(kBlack);
-    text_at(x + 26, y, "theory");
+    text_at(x + 26, y, words.theory);
 }
 
 }  // namespace
@@ -172,7 +174,9 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory) {
 
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                         const Theory& theory) {
-    open_main_window(kPlotTitle);
+    // In the program's language: its menu words under the title, and the plot's own words.
+    const PlotTexts& words = plot_texts(current_language());
+    open_main_window(words.title);
     const PlotScale scale = plot_scale(result, theory);
 
     // The band first, so that both curves stay visible over it.
@@ -203,7 +207,7 @@ void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                  scale.row_of(columns[index].theory));
         }
     }
-    draw_legend(spec);
+    draw_legend(spec, words);
 }
 
 bool compose_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,

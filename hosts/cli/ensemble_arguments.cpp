@@ -11,6 +11,7 @@
 #include "cli/ensemble_plan.h"
 #include "cli/options.h"
 #include "cli/whole_number.h"
+#include "zepha/languages.h"
 
 namespace zepha::ensemble {
 
@@ -30,6 +31,7 @@ enum class Name {
     Threads,
     Csv,
     Plot,
+    Language,
     Help
 };
 
@@ -48,6 +50,7 @@ constexpr hosts::OptionRule<Name> kOptions[] = {
     {"--threads", Name::Threads, true},
     {"--csv", Name::Csv, true},
     {"--plot", Name::Plot, true},
+    {"--lang", Name::Language, true},
     {"--help", Name::Help, false},
 };
 
@@ -88,6 +91,15 @@ std::optional<double> parse_real(std::string_view text) {
     return value;
 }
 #endif
+
+// "ja, en": the codes --lang takes, the default first.
+std::string language_list() {
+    std::string list;
+    for (std::string_view code : language_codes()) {
+        list += (list.empty() ? "" : ", ") + std::string(code);
+    }
+    return list;
+}
 
 // Digits only, within [minimum, maximum].
 std::optional<long> whole(std::string_view text, long minimum, long maximum) {
@@ -175,6 +187,12 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 }
                 (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
                 break;
+            case Name::Language:
+                if (!has_language(*value)) {
+                    return "one of " + language_list();
+                }
+                options.language = std::string(*value);
+                break;
             case Name::Help:
                 help = true;
                 break;
@@ -219,7 +237,7 @@ std::string ensemble_usage_text() {
     return "usage: zepha ensemble --mt M --mb M --ut U --vb V --angle DEG --push AX\n"
            "                      --collisions N --runs K [--seed S] [--draws "
            "program|independent]\n"
-           "                      [--threads T] [--csv FILE] [--plot FILE.png]\n"
+           "                      [--threads T] [--csv FILE] [--plot FILE.png] [--lang CODE]\n"
            "\n"
            "Runs the program's collision model K times, run k exactly as the program runs with\n"
            "--seed (S + k) mod " +
@@ -227,10 +245,11 @@ std::string ensemble_usage_text() {
            ", and sets the averages after each collision beside the\n"
            "model's exact expectations (docs/theory.md).\n"
            "\n"
-           "  --mt, --mb      masses of a trace molecule and of the large molecule\n"
-           "  --ut            speed of the trace molecules\n"
-           "  --vb, --angle   initial speed and direction (degrees from the X axis)\n"
-           "  --push AX       velocity added along X at every collision\n"
+           "  --mt, --mb      masses of a small molecule and of the Brownian particle\n"
+           "  --ut            speed of the small molecules\n"
+           "  --vb, --angle   the Brownian particle's initial speed and direction (degrees from\n"
+           "                  the X axis, clockwise on the screen)\n"
+           "  --push AX       X velocity added per collision (ax)\n"
            "  --collisions N  collisions per run (1 to " +
            std::to_string(kMostCollisions) +
            "; the ensemble must also fit in\n"
@@ -254,6 +273,10 @@ std::string ensemble_usage_text() {
            "  --threads T     threads (default: every core); the result does not depend on it\n"
            "  --csv FILE      the table for every collision count, as CSV\n"
            "  --plot FILE     the R^2 curve with its theory and error band, as a PNG\n"
+           "  --lang CODE     the plot's language: " +
+           language_list() +
+           " (default: the locale's, as the\n"
+           "                  program's)\n"
            "\n"
            "Exit status: 0 when done, 2 for bad arguments, an ensemble beyond the memory or time\n"
            "limits, or an output that cannot be written.\n";

@@ -26,6 +26,8 @@ struct CommandOptions {
     unsigned threads = 0;  // 0: every core
     std::optional<std::string> csv;
     std::optional<std::string> plot;
+    // The plot's language, a code of zepha::language_codes(); the locale's when empty.
+    std::optional<std::string> language;
 };
 
 enum class CommandAction { Run, ShowHelp, Fail };

@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "cli/ensemble_plot_png.h"
+#include "cli/locale_language.h"
 #include "native/output_files.h"
+#include "zepha/languages.h"
 
 namespace zepha::ensemble {
 
@@ -54,6 +56,9 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
         return kStatusRefused;
     }
     const CommandOptions& options = command.options;
+    // The plot speaks --lang, else the locale's language, as the program does.
+    set_language(options.language ? *options.language
+                                  : hosts::locale_language(hosts::locale_variables_of_environment()));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     PlanCheck check =
         plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores, cores);

@@ -26,6 +26,7 @@
 #include "ensemble/theory.h"
 #include "platform/frame.h"
 #include "web/page_protocol.h"
+#include "zepha/languages.h"
 
 namespace {
 
@@ -151,6 +152,9 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
         error_text = in_words(command.error);
         return 0;
     }
+    // The plot speaks the page's language, which the page gives as --lang.
+    zepha::set_language(command.options.language.value_or(
+        std::string(zepha::language_codes().front())));
     if (command.options.csv || command.options.plot) {
         error_text = "the page writes no files: its CSV and PNG buttons do";
         return 0;

@@ -20,6 +20,7 @@
 #include "cli/ensemble_command.h"
 #include "ensemble/ensemble.h"
 #include "ensemble/ensemble_plot.h"
+#include "ensemble/plot_title.h"
 #include "ensemble/theory.h"
 #include "headless/headless_host.h"
 #include "platform/machine.h"
@@ -27,6 +28,8 @@
 #include "shared/run_record.h"
 #include "shared/runner.h"
 #include "temp_folder.h"
+#include "zepha/languages.h"
+#include "zepha/program.h"
 
 namespace zepha::ensemble {
 namespace {
@@ -529,6 +532,8 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
         {{"--frobnicate", "1"}, "unknown option"},
         {{"extra"}, "unexpected argument"},
         {{"--plot"}, "needs a value"},
+        {{"--lang", "de"}, "one of ja, en"},
+        {{"--lang="}, "--lang"},
     };
     for (const Fault& fault : faults) {
         std::vector<std::string_view> arguments = good;
@@ -551,7 +556,7 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     ParsedCommand joined = parse_ensemble_command(
         std::vector<std::string_view>{"--mt=0.5", "--mb=2", "--ut=1", "--vb=3", "--angle=-90",
                                       "--push=1e-3", "--collisions=7", "--runs=65536",
-                                      "--csv=a.csv", "--plot=b.png"},
+                                      "--csv=a.csv", "--plot=b.png", "--lang=en"},
         4321);
     ASSERT_EQ(joined.action, CommandAction::Run) << joined.error;
     EXPECT_EQ(joined.options.spec.seed, 4321);  // from the clock when not given
@@ -559,6 +564,7 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     EXPECT_EQ(joined.options.spec.parameters.ax, 1e-3);
     EXPECT_EQ(joined.options.spec.runs, 65536);
     EXPECT_EQ(joined.options.csv, "a.csv");
+    EXPECT_EQ(joined.options.language, "en");
     EXPECT_EQ(parse_ensemble_command(std::vector<std::string_view>{"--help"}, 0).action,
               CommandAction::ShowHelp);
 }
@@ -743,6 +749,56 @@ TEST(EnsemblePlot, DrawsInTheProgramsWindowAndColours) {
     const int theory_row = scale.row_of(theory.at(200).r2);
     EXPECT_EQ(colour_at(450, theory_row), 1) << "theory at (450, " << theory_row << ")";
     EXPECT_EQ(scale.column_of(200), 450);
+}
+
+// The plot speaks the program's current language: its title, its menu words and its legend
+// differ between the languages, and nothing else does; the legend of a lesson's figures, five
+// digits for the runs and the seed, stays inside the window.
+TEST(EnsemblePlot, SpeaksTheProgramsLanguageInItsWordsAlone) {
+    EnsembleSpec spec;
+    spec.parameters = {0.125, 1000, 12.5, 0.35, 337.5, -0.0625};
+    spec.collisions = 50;
+    spec.runs = 65536;
+    spec.seed = 65535;
+    const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+    EnsembleSpec few = spec;
+    few.runs = 16;
+    const EnsembleResult result = run_ensemble(few, theory, 1);
+    std::vector<std::vector<std::uint8_t>> pages;
+    for (const std::string_view code : zepha::language_codes()) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(zepha::set_language(code));
+        pc98::NullHost host;
+        pc98::Machine machine(host);
+        machine.make_current();
+        draw_ensemble_plot(spec, result, theory);
+        const pc98::Page& page = machine.graphics().page(0);
+        pages.emplace_back(page.begin(), page.end());
+        // Next to the window's frame the legend's rows are as row 200 is there: the client
+        // area's white and the frame, no text.
+        for (int y = 58; y < 92; ++y) {
+            for (int x = 618; x <= 629; ++x) {
+                EXPECT_EQ(page[y * 640 + x], page[200 * 640 + x]) << "(" << x << ", " << y << ")";
+            }
+        }
+    }
+    zepha::reset_program_state();
+    ASSERT_EQ(pages.size(), 2u);
+    // Rows 10 to 53 hold the title bar and the menu row, 58 to 92 the legend's two lines.
+    auto in_words = [](int y) { return (y >= 10 && y <= 53) || (y >= 58 && y <= 92); };
+    int title_pixels = 0, legend_pixels = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * 640 + x);
+            if (!in_words(y)) {
+                ASSERT_EQ(pages[0][at], pages[1][at]) << "(" << x << ", " << y << ")";
+            } else if (pages[0][at] != pages[1][at]) {
+                ++(y <= 53 ? title_pixels : legend_pixels);
+            }
+        }
+    }
+    EXPECT_GT(title_pixels, 0);
+    EXPECT_GT(legend_pixels, 0);
 }
 
 // The executable: a small ensemble writes its table and plot; faults end with status 2.

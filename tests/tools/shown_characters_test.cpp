@@ -1,6 +1,6 @@
 // The characters the web build keeps glyphs for: every double-byte character of every text of
-// every language and of the ensemble plot's title, and no other. A font made of them draws each
-// of those texts glyph for glyph as the whole font does.
+// every language and of the ensemble plot's words in every language, and no other. A font made
+// of them draws each of those texts glyph for glyph as the whole font does.
 #include "shown_characters.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,9 @@ TEST(ShownCharacters, HoldKnownCharactersOfTheTablesAndThePlotTitle) {
         {"。 (farewell)", {1, 3}},
         {"平 of the plot title", {42, 31}},
         {"full-width ２ of the plot title", {3, 18}},
+        {"± of the plot's band", {1, 62}},
+        {"論 of the plot's theory", {47, 32}},
+        {"シ of the plot's seed", {5, 23}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -95,7 +98,14 @@ TEST(ShownCharacters, TheSubsetDrawsEveryTextAsTheWholeFontDoes) {
             texts.emplace_back(std::string(table->code) + " " + caption.name, table->*caption.text);
         }
     }
-    texts.emplace_back("the plot title", zepha::ensemble::kPlotTitle);
+    for (const zepha::ensemble::PlotTexts& plot : zepha::ensemble::kPlotTexts) {
+        const std::string code = plot.code;
+        texts.emplace_back(code + " plot title", plot.title);
+        texts.emplace_back(code + " plot parameters", plot.parameters);
+        texts.emplace_back(code + " plot mean", plot.mean);
+        texts.emplace_back(code + " plot band", plot.band);
+        texts.emplace_back(code + " plot theory", plot.theory);
+    }
 
     int pairs = 0;
     for (const auto& [name, text] : texts) {

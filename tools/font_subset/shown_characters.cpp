@@ -10,7 +10,9 @@ namespace zepha::font_subset {
 
 std::vector<const char*> shown_texts() {
     std::vector<const char*> shown = every_text();
-    shown.push_back(ensemble::kPlotTitle);
+    for (const ensemble::PlotTexts& plot : ensemble::kPlotTexts) {
+        shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory});
+    }
     return shown;
 }
 

@@ -1,5 +1,5 @@
 // The double-byte characters the program can ever show: those of every text of every language
-// and of the ensemble plot's title. All else it shows is single bytes (printf's numbers, and the
+// and the ensemble plot's words in every language. All else it shows is single bytes (printf's numbers, and the
 // keys typed on the page, which sends printable ASCII only), so a font with the single-byte
 // glyphs and these characters draws every pixel the whole font would.
 #pragma once
@@ -11,7 +11,8 @@
 
 namespace zepha::font_subset {
 
-// Every field of every language's table (texts.h gives each its place), then the plot's title.
+// Every field of every language's table (texts.h gives each its place), then the plot's words
+// in every language (ensemble/plot_title.h).
 std::vector<const char*> shown_texts();
 
 // Appends the JIS X 0208 code of each double-byte character of `sjis` to `codes`, paired as the

@@ -24,7 +24,8 @@ struct PlotScale {
 
 PlotScale plot_scale(const EnsembleResult& result, const Theory& theory);
 
-// Draws the plot on page 0 of the current machine and puts that page on view.
+// Draws the plot on page 0 of the current machine and puts that page on view, in the program's
+// current language (set_language): its window's menu words and the plot's own (plot_title.h).
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                         const Theory& theory);
 
