@@ -158,4 +158,33 @@ double Theory::drift_overtakes_at() const {
     return bend * z <= 1 ? std::numeric_limits<double>::quiet_NaN() : bend;
 }
 
+EarlyGrowthFacts Theory::early_growth() const {
+    // A stretch is named when it spans at least this factor in n.
+    constexpr double kDecade = 10;
+    const ModelParameters& p = parameters_;
+    const double z = z_;
+    EarlyGrowthFacts facts;
+    if (!(z > 0) || (p.vb == 0 && p.ut == 0)) {
+        return facts;
+    }
+    facts.memory = 1 / z;
+    if (facts.memory < kDecade) {
+        facts.kind = EarlyGrowth::Quick;
+        return facts;
+    }
+    if (p.vb == 0) {
+        facts.kind = EarlyGrowth::FromRest;
+        return facts;
+    }
+    const double vb2 = p.vb * p.vb;
+    const double w = z * (2 * z * p.ut * p.ut - 3 * vb2) / 3;
+    if (w > 0 && vb2 / w * kDecade <= facts.memory) {
+        facts.kind = EarlyGrowth::StraightThenWandering;
+        facts.wander_from = vb2 / w;
+        return facts;
+    }
+    facts.kind = EarlyGrowth::Straight;
+    return facts;
+}
+
 }  // namespace zepha::ensemble

@@ -751,6 +751,96 @@ TEST(EnsemblePlot, DrawsInTheProgramsWindowAndColours) {
     EXPECT_EQ(scale.column_of(200), 450);
 }
 
+// How R^2 starts, as the lab's explanation states it: the stretches early_growth() names grow with
+// the power it names in the exact theory, over the middle of each stretch, for a table of
+// parameter sets; and the ensemble's own means hold it for two initial speeds.
+double growth_power(const Theory& theory, double from, double to) {
+    const long n1 = std::lround(from);
+    const long n2 = std::lround(to);
+    return std::log(theory.at(n2).r2 / theory.at(n1).r2) /
+           std::log(static_cast<double>(n2) / static_cast<double>(n1));
+}
+
+// How much more R^2 grows from 2 n to 3 n than from n to 2 n: 1 on a straight line.
+double increments_ratio(const Theory& theory, double from) {
+    const long n = std::lround(from);
+    return (theory.at(3 * n).r2 - theory.at(2 * n).r2) / (theory.at(2 * n).r2 - theory.at(n).r2);
+}
+
+TEST(EarlyGrowth, EachStretchGrowsWithItsPowerInTheExactTheory) {
+    const double equilibrium = std::sqrt(0.1 / 100) * 10;
+    const struct {
+        const char* what;
+        ModelParameters parameters;
+        EarlyGrowth kind;
+    } cases[] = {
+        {"from rest, the lab's defaults", {0.1, 100, 10, 0, 0, 0}, EarlyGrowth::FromRest},
+        {"from the equilibrium speed", {0.1, 100, 10, equilibrium, 0, 0}, EarlyGrowth::Straight},
+        {"faster than the equilibrium speed", {0.1, 100, 10, 5, 30, 0}, EarlyGrowth::Straight},
+        {"slowly: straight, then wandering",
+         {0.01, 100, 10, 0.01, 90, 0},
+         EarlyGrowth::StraightThenWandering},
+        {"a heavy share of the mass", {1, 5, 3, 1, 0, 0}, EarlyGrowth::Quick},
+        {"no small molecules' mass", {0, 10, 5, 1, 0, 0}, EarlyGrowth::None},
+        {"nothing that moves", {1, 100, 0, 0, 0, 0}, EarlyGrowth::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Theory probe(c.parameters, uniform_angles(), 0);
+        const EarlyGrowthFacts facts = probe.early_growth();
+        ASSERT_EQ(facts.kind, c.kind);
+        if (facts.kind == EarlyGrowth::None) {
+            continue;
+        }
+        const Theory theory(c.parameters, uniform_angles(), std::lround(30 * facts.memory) + 1);
+        const double m = facts.memory;
+        switch (facts.kind) {
+            case EarlyGrowth::FromRest:
+                EXPECT_NEAR(growth_power(theory, m / 100, m / 10), 3, 0.15);
+                break;
+            case EarlyGrowth::Straight:
+                EXPECT_NEAR(growth_power(theory, m / 100, m / 10), 2, 0.15);
+                break;
+            case EarlyGrowth::StraightThenWandering:
+                EXPECT_NEAR(growth_power(theory, 1, facts.wander_from / 5), 2, 0.15);
+                EXPECT_NEAR(growth_power(theory, 5 * facts.wander_from, m / 5), 3, 0.25);
+                break;
+            case EarlyGrowth::Quick:
+                EXPECT_NEAR(increments_ratio(theory, 3 * m), 1, 0.05);
+                break;
+            case EarlyGrowth::None:
+                break;
+        }
+        // After about 1/z collisions R^2 grows along a straight line (one that starts high where
+        // the initial velocity carried the particle far).
+        EXPECT_NEAR(increments_ratio(theory, 10 * m), 1, 0.05);
+    }
+}
+
+TEST(EarlyGrowth, TheEnsemblesMeansGrowAsStated) {
+    const double equilibrium = std::sqrt(0.1 / 100) * 10;
+    const struct {
+        double vb;
+        EarlyGrowth kind;
+        double power;  // between 10 and 100 collisions, 1/z being about 1000
+    } cases[] = {{0, EarlyGrowth::FromRest, 3}, {equilibrium, EarlyGrowth::Straight, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vb);
+        EnsembleSpec spec;
+        spec.parameters = {0.1, 100, 10, c.vb, 0, 0};
+        spec.collisions = 100;
+        spec.runs = 4000;
+        spec.seed = 2024;
+        const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+        ASSERT_EQ(theory.early_growth().kind, c.kind);
+        const EnsembleResult result = run_ensemble(spec, theory, 4);
+        const double at10 = result.at(10, Quantity::R2).mean;
+        const double at100 = result.at(100, Quantity::R2).mean;
+        // From rest about 0.077 and 63 (820 times); from the equilibrium speed about 1 and 97.
+        EXPECT_NEAR(std::log10(at100 / at10), c.power, 0.15) << at10 << " " << at100;
+    }
+}
+
 // The plot speaks the program's current language: its title, its menu words and its legend
 // differ between the languages, and nothing else does; the legend of a lesson's figures, five
 // digits for the runs and the seed, stays inside the window.

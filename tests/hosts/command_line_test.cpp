@@ -82,10 +82,10 @@ TEST(LocaleLanguage, TheFirstLocaleVariableSetChoosesTheLanguage) {
         {"", "ja_JP.UTF-8", "en_US.UTF-8", "ja"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
-                                        << " LC_MESSAGES="
-                                        << (c.lc_messages ? c.lc_messages : "(unset)")
-                                        << " LANG=" << (c.lang ? c.lang : "(unset)"));
+        SCOPED_TRACE(testing::Message()
+                     << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
+                     << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)")
+                     << " LANG=" << (c.lang ? c.lang : "(unset)"));
         EXPECT_EQ(locale_language({c.lc_all, c.lc_messages, c.lang}), c.language);
     }
 }

@@ -1,7 +1,7 @@
 // The double-byte characters the program can ever show: those of every text of every language
-// and the ensemble plot's words in every language. All else it shows is single bytes (printf's numbers, and the
-// keys typed on the page, which sends printable ASCII only), so a font with the single-byte
-// glyphs and these characters draws every pixel the whole font would.
+// and the ensemble plot's words in every language. All else it shows is single bytes (printf's
+// numbers, and the keys typed on the page, which sends printable ASCII only), so a font with the
+// single-byte glyphs and these characters draws every pixel the whole font would.
 #pragma once
 
 #include <string_view>

@@ -10,12 +10,12 @@
 namespace zepha::ensemble {
 
 struct PlotTexts {
-    const char* code;  // the language's code, as the program's tables have it
+    const char* code;   // the language's code, as the program's tables have it
     const char* title;  // the main window's title
     // Format: mt, mb, ut, vb, the initial direction in degrees and ax (each %g), the seed (%u).
     const char* parameters;
-    const char* mean;  // format: the red curve, with the runs it averages (%ld)
-    const char* band;  // the grey band of two standard errors
+    const char* mean;    // format: the red curve, with the runs it averages (%ld)
+    const char* band;    // the grey band of two standard errors
     const char* theory;  // the dashed curve
 };
 

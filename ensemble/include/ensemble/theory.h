@@ -35,6 +35,22 @@ struct Expectation {
     double r2 = 0;                      // mean squared distance from the start
 };
 
+// How the mean of R squared grows over the first collisions, the push aside (docs/theory.md,
+// "How R squared starts").
+enum class EarlyGrowth {
+    None,                   // nothing relaxes (z = 0), or nothing moves the particle (vb = ut = 0)
+    Quick,                  // the velocity forgets its start within a few collisions (1/z below 10)
+    FromRest,               // like n^3, the velocity itself wandering, until about 1/z collisions
+    Straight,               // like n^2, the initial velocity carrying the particle, until about 1/z
+    StraightThenWandering,  // like n^2 until `wander_from`, then like n^3 until about 1/z
+};
+
+struct EarlyGrowthFacts {
+    EarlyGrowth kind = EarlyGrowth::None;
+    double memory = 0;       // 1/z: the collisions after which R^2 grows along a straight line
+    double wander_from = 0;  // StraightThenWandering: where n^3 overtakes n^2
+};
+
 class Theory {
 public:
     // Expectations for n = 0 to `collisions`, computed in O(collisions). The start velocity and
@@ -64,6 +80,12 @@ public:
     // velocity's spread about the drift, (mt / mb) ut^2 + ax^2 / (2 z (1 - z)). NaN without a
     // push, or when the drift outweighs the diffusion from the first collisions on (z n <= 1).
     double drift_overtakes_at() const;
+
+    // The stretches E[R^2] grows through before about 1/z collisions. For n small against 1/z,
+    // E[R_n^2] = vb^2 n^2 + w n^3 + ..., w = z (2 z ut^2 - 3 vb^2) / 3: n^2 while the initial
+    // velocity leads, n^3 from n = vb^2 / w on where w > 0. A stretch is named when it spans at
+    // least a factor of ten in n.
+    EarlyGrowthFacts early_growth() const;
 
 private:
     ModelParameters parameters_;
