@@ -54,11 +54,21 @@ constexpr hosts::OptionRule<Name> kOptions[] = {
     {"--help", Name::Help, false},
 };
 
-ParsedCommand failure(std::string_view reason) {
+ParsedCommand failure(std::string_view reason, RefusalFacts facts = refusal_about(Refusal::Other)) {
     ParsedCommand result;
     result.action = CommandAction::Fail;
     result.error = hosts::refusal_line("zepha ensemble", reason);
+    result.refusal = std::move(facts);
     return result;
+}
+
+std::string_view name_of(Name option) {
+    for (const hosts::OptionRule<Name>& rule : kOptions) {
+        if (rule.option == option) {
+            return rule.name;
+        }
+    }
+    return {};
 }
 
 #if defined(__cpp_lib_to_chars)
@@ -115,10 +125,22 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     CommandOptions& options = result.options;
     options.spec.seed = clock_seed;
     bool help = false;
+    RefusalFacts refused = refusal_about(Refusal::Other);
 
     auto take = [&](Name option,
                     std::optional<std::string_view> value) -> std::optional<std::string> {
         ModelParameters& p = options.spec.parameters;
+        // A bounded whole number, or what it takes.
+        auto whole_between = [&](long minimum, long maximum) -> std::optional<long> {
+            auto number = whole(*value, minimum, maximum);
+            if (!number) {
+                refused = refusal_about(Refusal::NotAWholeNumber, std::string(name_of(option)));
+                refused.value = std::string(*value);
+                refused.minimum = minimum;
+                refused.maximum = maximum;
+            }
+            return number;
+        };
         double* real = nullptr;
         switch (option) {
             case Name::Mt:
@@ -140,7 +162,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 real = &p.ax;
                 break;
             case Name::Collisions: {
-                auto number = whole(*value, 1, kMostCollisions);
+                auto number = whole_between(1, kMostCollisions);
                 if (!number) {
                     return hosts::whole_number_between(1, kMostCollisions);
                 }
@@ -148,7 +170,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 break;
             }
             case Name::Runs: {
-                auto number = whole(*value, kFewestRuns, kMostRuns);
+                auto number = whole_between(kFewestRuns, kMostRuns);
                 if (!number) {
                     return hosts::whole_number_between(kFewestRuns, kMostRuns);
                 }
@@ -156,7 +178,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 break;
             }
             case Name::Seed: {
-                auto number = whole(*value, 0, hosts::kMostSeed);
+                auto number = whole_between(0, hosts::kMostSeed);
                 if (!number) {
                     return hosts::whole_number_between(0, hosts::kMostSeed);
                 }
@@ -200,6 +222,8 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
         if (real != nullptr) {
             auto number = parse_real(*value);
             if (!number) {
+                refused = refusal_about(Refusal::NotAReal, std::string(name_of(option)));
+                refused.value = std::string(*value);
                 return "a finite real number";
             }
             *real = *number;
@@ -208,7 +232,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     };
     const hosts::OptionsRead read = hosts::read_options<Name>(arguments, kOptions, take);
     if (read.refusal) {
-        return failure(*read.refusal);
+        return failure(*read.refusal, refused);
     }
     if (help) {
         result.action = CommandAction::ShowHelp;
@@ -220,12 +244,16 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     }
     if (options.spec.draws == DrawSource::ProgramSeeds && options.spec.runs > kMostProgramRuns) {
         const std::string seeds = std::to_string(kMostProgramRuns);
+        RefusalFacts facts = refusal_about(Refusal::TooManyProgramRuns, "--runs");
+        facts.maximum = kMostProgramRuns;
         return failure("more than " + seeds + " runs would repeat the program's runs (it has " +
-                       seeds + " seeds); --draws independent takes more");
+                           seeds + " seeds); --draws independent takes more",
+                       facts);
     }
     const ModelParameters& p = options.spec.parameters;
     if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {
-        return failure("the masses --mt and --mb must be 0 or more, not both 0");
+        return failure("the masses --mt and --mb must be 0 or more, not both 0",
+                       refusal_about(Refusal::NoMass));
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/options.h"
 #include "ensemble/ensemble.h"
@@ -32,10 +33,43 @@ struct CommandOptions {
 
 enum class CommandAction { Run, ShowHelp, Fail };
 
+// What a refusal is about, for a host that says it in words of its own (the page's lab) rather
+// than in the command line's.
+enum class Refusal {
+    None,
+    NotAReal,            // `option`'s `value` is not a finite real number
+    NotAWholeNumber,     // `option`'s `value` is not a whole number from `minimum` to `maximum`
+    TooManyProgramRuns,  // more runs than the program has seeds (`maximum`)
+    NoMass,              // a mass below 0, or both 0
+    TooMuchMemory,       // the runs need `bytes`, more than kMemoryLimitBytes
+    TooLong,             // the runs would take about `seconds` on `cores` cores, beyond the limit
+    Other,               // anything else: the command line's words say it
+};
+
+struct RefusalFacts {
+    Refusal kind = Refusal::None;
+    std::string option;  // with its dashes: "--runs"
+    std::string value;
+    long long minimum = 0;
+    long long maximum = 0;
+    double bytes = 0;
+    double seconds = 0;
+    unsigned cores = 0;
+};
+
+// Facts of `kind` about `option`, the rest as they start.
+inline RefusalFacts refusal_about(Refusal kind, std::string option = {}) {
+    RefusalFacts facts;
+    facts.kind = kind;
+    facts.option = std::move(option);
+    return facts;
+}
+
 struct ParsedCommand {
     CommandAction action = CommandAction::Run;
     CommandOptions options;
-    std::string error;  // one line, without its line end
+    std::string error;     // one line, without its line end
+    RefusalFacts refusal;  // what `error` is about
 };
 
 // `arguments` are those after "ensemble". `clock_seed` is the seed when --seed is not given

@@ -57,8 +57,9 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
     }
     const CommandOptions& options = command.options;
     // The plot speaks --lang, else the locale's language, as the program does.
-    set_language(options.language ? *options.language
-                                  : hosts::locale_language(hosts::locale_variables_of_environment()));
+    set_language(options.language
+                     ? *options.language
+                     : hosts::locale_language(hosts::locale_variables_of_environment()));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     PlanCheck check =
         plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores, cores);

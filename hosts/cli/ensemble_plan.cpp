@@ -35,6 +35,8 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
                       spec.collisions, static_cast<double>(bytes_with(1)) / 1e6,
                       kMemoryLimitBytes >> 20);
         check.error = text;
+        check.refusal = refusal_about(Refusal::TooMuchMemory, "--collisions");
+        check.refusal.bytes = static_cast<double>(bytes_with(1));
         return check;
     }
     // Fewer threads rather than more memory: the result is the same.
@@ -63,6 +65,9 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
             sharing == 1 ? "" : "s",
             held_by_memory && usable < cores ? " (as many threads as fit in memory)" : "");
         check.error = text;
+        check.refusal = refusal_about(Refusal::TooLong);
+        check.refusal.seconds = plan.estimated_seconds;
+        check.refusal.cores = sharing;
         return check;
     }
     check.plan = plan;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/ensemble_arguments.h"
 #include "ensemble/ensemble.h"
 
 namespace zepha::ensemble {
@@ -38,6 +39,7 @@ struct Plan {
 struct PlanCheck {
     std::optional<Plan> plan;
     std::string error;
+    RefusalFacts refusal;  // what `error` is about: TooMuchMemory or TooLong
 };
 // `threads` are the threads asked for, `cores` the cores there are (both at least 1).
 PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores);

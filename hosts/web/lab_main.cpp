@@ -20,6 +20,7 @@
 
 #include "cli/ensemble_arguments.h"
 #include "cli/ensemble_command.h"
+#include "cli/ensemble_plan.h"
 #include "cli/ensemble_report.h"
 #include "ensemble/ensemble.h"
 #include "ensemble/ensemble_plot.h"
@@ -54,6 +55,7 @@ struct Lab {
 
 std::unique_ptr<Lab> lab;
 std::string error_text;
+std::string refusal_text;
 // The latest table, as open_memstream made it.
 char* csv_bytes = nullptr;
 std::size_t csv_length = 0;
@@ -111,6 +113,64 @@ std::string in_words(std::string message) {
     return message;
 }
 
+// `text` as a JSON string.
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+const char* refusal_name(Refusal kind) {
+    using zepha::web::lab_refusal;
+    switch (kind) {
+        case Refusal::NotAReal:
+            return lab_refusal("notAReal");
+        case Refusal::NotAWholeNumber:
+            return lab_refusal("notAWholeNumber");
+        case Refusal::TooManyProgramRuns:
+            return lab_refusal("tooManyProgramRuns");
+        case Refusal::NoMass:
+            return lab_refusal("noMass");
+        case Refusal::TooMuchMemory:
+            return lab_refusal("tooMuchMemory");
+        case Refusal::TooLong:
+            return lab_refusal("tooLong");
+        case Refusal::None:
+        case Refusal::Other:
+            break;
+    }
+    return lab_refusal("other");
+}
+
+// Refuses the run: `words` as the command line says it, and what it is about as one JSON object
+// for the page's words: the refusal's name, the panel's field (the option without its dashes) and
+// the numbers the words quote.
+void refuse(std::string words, const RefusalFacts& facts, const char* name) {
+    char numbers[200];
+    std::snprintf(numbers, sizeof numbers,
+                  "\"minimum\":%lld,\"maximum\":%lld,\"megabytes\":%.0f,\"limitMegabytes\":%zu,"
+                  "\"seconds\":%.17g,\"cores\":%u",
+                  facts.minimum, facts.maximum, facts.bytes / 1e6, kMemoryLimitBytes >> 20,
+                  facts.seconds, facts.cores);
+    const std::string_view option = facts.option;
+    refusal_text = "{\"kind\":" + json_string(name) + ",\"field\":" +
+                   (option.starts_with("--") ? json_string(option.substr(2)) : "null") +
+                   ",\"value\":" + json_string(facts.value) + "," + numbers +
+                   ",\"reason\":" + json_string(words) + "}";
+    error_text = std::move(words);
+}
+
 void append_number(std::string& text, const char* name, double value) {
     char number[64];
     if (std::isfinite(value)) {
@@ -134,6 +194,7 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
     speeds.clear();
     tracks.clear();
     error_text.clear();
+    refusal_text = "null";
     std::vector<std::string> words;
     std::string_view rest(arguments);
     while (!rest.empty()) {
@@ -145,23 +206,24 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
     ParsedCommand command =
         parse_ensemble_command(views, static_cast<std::uint16_t>(clock_seed & 0xFFFF));
     if (command.action == CommandAction::ShowHelp) {
-        error_text = "the page takes no --help";
+        refuse("the page takes no --help", RefusalFacts(), refusal_name(Refusal::Other));
         return 0;
     }
     if (command.action == CommandAction::Fail) {
-        error_text = in_words(command.error);
+        refuse(in_words(command.error), command.refusal, refusal_name(command.refusal.kind));
         return 0;
     }
     // The plot speaks the page's language, which the page gives as --lang.
-    zepha::set_language(command.options.language.value_or(
-        std::string(zepha::language_codes().front())));
+    zepha::set_language(
+        command.options.language.value_or(std::string(zepha::language_codes().front())));
     if (command.options.csv || command.options.plot) {
-        error_text = "the page writes no files: its CSV and PNG buttons do";
+        refuse("the page writes no files: its CSV and PNG buttons do", RefusalFacts(),
+               refusal_name(Refusal::Other));
         return 0;
     }
     PlanCheck check = plan_ensemble(command.options.spec, 1, kPageCores);
     if (!check.plan) {
-        error_text = in_words(check.error);
+        refuse(in_words(check.error), check.refusal, refusal_name(check.refusal.kind));
         return 0;
     }
     try {
@@ -181,7 +243,9 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
     } catch (const std::bad_alloc&) {
         lab.reset();
         tracks.clear();
-        error_text = "not enough memory in this page for so many collisions per run";
+        refuse("not enough memory in this page for so many collisions per run",
+               refusal_about(Refusal::Other, "--collisions"),
+               zepha::web::lab_refusal("pageMemory"));
         return 0;
     }
     return 1;
@@ -189,6 +253,11 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
 
 EMSCRIPTEN_KEEPALIVE const char* zepha_lab_error() {
     return error_text.c_str();
+}
+
+// What the last refusal is about, as one JSON object (refuse() above says what it holds).
+EMSCRIPTEN_KEEPALIVE const char* zepha_lab_refusal() {
+    return refusal_text.c_str();
 }
 
 // Runs blocks of runs for about `milliseconds` (at least one block); returns the runs done.
@@ -320,13 +389,28 @@ EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     const double z = theory.mass_share();
     const GeneratorBias bias = generator_bias(result, theory, *lab->generator);
     const bool relaxes = z > 0 && z < 1;
+    // How R^2 starts (Theory::early_growth): the power of its first stretch, 3 from rest and 2
+    // where the initial velocity leads, and where an n^3 stretch follows an n^2 one.
+    const EarlyGrowthFacts growth = theory.early_growth();
+    double growth_first = NAN;
+    if (growth.kind == EarlyGrowth::FromRest) {
+        growth_first = 3;
+    } else if (growth.kind == EarlyGrowth::Straight ||
+               growth.kind == EarlyGrowth::StraightThenWandering) {
+        growth_first = 2;
+    }
     using zepha::web::lab_figure;
     zepha::web::LabFigures figures;
     figures[lab_figure("runs")] = static_cast<double>(result.runs);
     figures[lab_figure("collisions")] = static_cast<double>(n);
     figures[lab_figure("z")] = z;
     figures[lab_figure("relaxation")] = theory.relaxation().real();
-    figures[lab_figure("persistence")] = relaxes ? 1 / z : NAN;
+    figures[lab_figure("persistence")] = growth.kind != EarlyGrowth::None ? growth.memory : NAN;
+    figures[lab_figure("growthFirst")] = growth_first;
+    figures[lab_figure("wanderFrom")] =
+        growth.kind == EarlyGrowth::StraightThenWandering ? growth.wander_from : NAN;
+    figures[lab_figure("vb")] = p.vb;
+    figures[lab_figure("equilibriumSpeed")] = p.mb > 0 ? std::sqrt(p.mt / p.mb) * p.ut : NAN;
     figures[lab_figure("push")] = p.ax != 0 && relaxes ? p.ax : NAN;
     figures[lab_figure("bend")] = theory.drift_overtakes_at();
     figures[lab_figure("driftX")] = theory.drift_velocity().real();

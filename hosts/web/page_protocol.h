@@ -1,9 +1,9 @@
 // What the page and its host agree on, each number and name given here once: the kinds of input
 // the page queues, the bar's controls and the window's keys for them, the page's own keys, the
 // picture rules, the numbers of a placement, the machine's codes of the page's special keys, the
-// frame's size, the lab's chart colours, the fields of a run the program starts and the figures
-// the lab's explanation quotes. The page's side is made from these tables
-// (page_protocol_main.cpp writes them as protocol.js).
+// frame's size, the lab's chart colours, the fields of a run the program starts, the figures
+// the lab's explanation quotes and what the lab refuses a run for. The page's side is made from
+// these tables (page_protocol_main.cpp writes them as protocol.js).
 #pragma once
 
 #include <array>
@@ -164,12 +164,22 @@ struct LabFigure {
     int digits;
 };
 inline constexpr LabFigure kLabFigures[] = {
-    {"runs", 0},         {"collisions", 0}, {"z", 4},      {"relaxation", 4}, {"persistence", 3},
-    {"push", 0},         {"bend", 3},       {"driftX", 4}, {"r2", 6},         {"r2se", 3},
-    {"r2theory", 6},     {"deviation", 2},  {"v2", 6},     {"v2se", 3},       {"v2theory", 6},
-    {"stationaryV2", 6}, {"inside", 0},     {"biasSe", 0},
+    {"runs", 0},        {"collisions", 0}, {"z", 4},        {"relaxation", 4},
+    {"persistence", 3}, {"push", 0},       {"bend", 3},     {"driftX", 4},
+    {"r2", 6},          {"r2se", 3},       {"r2theory", 6}, {"deviation", 2},
+    {"v2", 6},          {"v2se", 3},       {"v2theory", 6}, {"stationaryV2", 6},
+    {"inside", 0},      {"biasSe", 0},     {"vb", 4},       {"equilibriumSpeed", 4},
+    {"growthFirst", 0}, {"wanderFrom", 2},
 };
 using LabFigures = std::array<double, std::size(kLabFigures)>;
+
+// What the lab refuses a run for, by the names the page's words give each (lab_main.cpp's
+// zepha_lab_refusal): the command line's refusals of the panel's values, the page's memory, and
+// any other, which the page says in the command line's words.
+inline constexpr const char* kLabRefusals[] = {
+    "notAReal",      "notAWholeNumber", "tooManyProgramRuns", "noMass",
+    "tooMuchMemory", "tooLong",         "pageMemory",         "other",
+};
 
 // Where the figure `name` is in kLabFigures; a name not there does not compile.
 consteval std::size_t lab_figure(std::string_view name) {
@@ -179,6 +189,16 @@ consteval std::size_t lab_figure(std::string_view name) {
         }
     }
     throw "no such figure in kLabFigures";
+}
+
+// The name `name` of kLabRefusals; a name not there does not compile.
+consteval const char* lab_refusal(std::string_view name) {
+    for (const char* refusal : kLabRefusals) {
+        if (refusal == name) {
+            return refusal;
+        }
+    }
+    throw "no such refusal in kLabRefusals";
 }
 
 }  // namespace zepha::web

@@ -104,7 +104,14 @@ void write_protocol(std::FILE* out) {
     for (const LabFigure& figure : kLabFigures) {
         std::fprintf(out, "    %s: %d,\n", figure.name, figure.digits);
     }
-    std::fprintf(out, "});\n");
+    std::fprintf(out, "});\n\n");
+
+    std::fprintf(out, "// What the lab refuses a run for, each said by the page's words.\n");
+    std::fprintf(out, "export const kLabRefusals = Object.freeze([");
+    for (std::size_t k = 0; k < std::size(kLabRefusals); ++k) {
+        std::fprintf(out, "%s%s", k == 0 ? "" : ", ", quoted(kLabRefusals[k]).c_str());
+    }
+    std::fprintf(out, "]);\n");
 }
 
 }  // namespace

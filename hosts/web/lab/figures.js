@@ -25,6 +25,19 @@ function shown(figures) {
     return values;
 }
 
+// How R² starts, as the lab's compiled theory found it: n³ from rest, n² where the initial
+// velocity leads (then n³ where it leads only a while), or a straight line after a few
+// collisions; with a push, said of the motion without it.
+function growthSays(figures, says) {
+    let growth = says.quick;
+    if (figures.growthFirst === 3) {
+        growth = says.fromRest;
+    } else if (figures.growthFirst === 2) {
+        growth = figures.wanderFrom === null ? says.straight : says.slowStart;
+    }
+    return figures.push === null ? growth : growth + says.pushAside;
+}
+
 // The paragraphs that explain `figures` (lab_main.cpp's zepha_lab_figures) in the words of
 // `says` (a table's lab.explanation). A figure the runs do not have is null, and its paragraph
 // or clause is left out.
@@ -32,7 +45,7 @@ export function explain(figures, says) {
     const values = shown(figures);
     const lines = [fill(says.band, values)];
     if (figures.persistence !== null) {
-        lines.push(fill(says.relaxation, values));
+        lines.push(fill(says.relaxation, values) + fill(growthSays(figures, says), values));
     }
     if (figures.push !== null) {
         let push = fill(says.push, values);

@@ -200,6 +200,18 @@ export function startLab(says, language) {
         }
     }
 
+    // A refusal in the panel's words, naming the field it is about by its label; the command
+    // line's words (`reason`) where the words have none for it.
+    function refusalWords(refusal, reason) {
+        const word = refusal ? says.refusals[refusal.kind] : undefined;
+        if (word === undefined) {
+            return reason;
+        }
+        return typeof word === "function"
+            ? word({ ...refusal, field: says.fields[refusal.field] ?? refusal.field })
+            : word;
+    }
+
     let worker = null;
     function startWorker() {
         worker = new Worker("zepha_lab.js");
@@ -221,7 +233,7 @@ export function startLab(says, language) {
                 break;
             case "refused":
                 state.refused = message.reason;
-                status.textContent = says.refused(message.reason);
+                status.textContent = says.refused(refusalWords(message.refusal, message.reason));
                 setRunning(false);
                 break;
             case "started":

@@ -4,7 +4,7 @@
 // the program never wait for it.
 //
 // From the page: {type: "run", arguments: [...], clockSeed}, {type: "stop"}, {type: "csv"}.
-// To the page: "ready", "refused" {reason}, "started" {runs, collisions, seed, estimatedSeconds,
+// To the page: "ready", "refused" {reason, refusal}, "started" {runs, collisions, seed, estimatedSeconds,
 // tracks, trackCount, trackPoints}, "progress" {runsDone, runs, done, plot, speeds, figures},
 // "stopped", "csv" {bytes} or {error}.
 import { kFrameHeight, kFrameWidth } from "../protocol.js";
@@ -79,7 +79,11 @@ function start(data) {
     const started = lab("start")(copy, data.clockSeed | 0);
     Module["_free"](copy);
     if (!started) {
-        postMessage({ type: "refused", reason: UTF8ToString(lab("error")()) });
+        postMessage({
+            type: "refused",
+            reason: UTF8ToString(lab("error")()),
+            refusal: JSON.parse(UTF8ToString(lab("refusal")())),
+        });
         return;
     }
     const trackCount = lab("track_count")();

@@ -85,34 +85,38 @@ export const en = {
     // address's options and the link to the source (a[data-source], which the page points at
     // the source it is served with). `keys` names the page's own keys (protocol.js).
     help: (keys) => `
-        <p id="description">Zepha shows Brownian motion: one heavy molecule (the “Brownian molecule”) is
-          struck, one collision at a time, by light molecules arriving from random directions at a fixed
-          speed. You type the run’s values on a Japanese form, confirm them, and watch its track (or its two
-          velocity components) grow, with its distance R from the start plotted against the number of
-          collisions on a second page.</p>
+        <p id="description">Zepha shows Brownian motion. One Brownian particle is struck, one collision at
+          a time, by small molecules of the surrounding gas. They arrive from random directions at a fixed
+          speed. You type the run’s values on a form and confirm them. Then you watch the particle’s track
+          (or its two velocity traces) grow. A second page plots R, its distance from the start, against the
+          number of collisions.</p>
         <h2>The eight questions of the form</h2>
         <p>Type a number and press <kbd>Enter</kbd> after each. Decimals (<kbd>.</kbd>), a minus sign and
           an exponent (<kbd>e</kbd>, as in 1e3) are allowed; <kbd>Backspace</kbd> corrects.</p>
         <ol>
-          <li><span lang="ja">微量分子の質量は？</span>: the mass of a light (trace) molecule.</li>
-          <li><span lang="ja">ブラウン分子の質量は？</span>: the mass of the heavy Brownian molecule.</li>
-          <li><span lang="ja">微量分子の初期速度ベクトルは？</span>: the speed of the light molecules.</li>
-          <li><span lang="ja">ブラウン分子の初期速度ベクトルは？</span>: the starting speed of the Brownian molecule.</li>
-          <li><span lang="ja">Ｘ軸からの角度は？</span>: its starting direction, in degrees from the X axis.</li>
-          <li><span lang="ja">Ｘ軸方向　外力？</span>: a push added to its X velocity at every collision (0 for none).</li>
-          <li><span lang="ja">リアルタイム移動…１　Ｘ／Ｙ分割表示…２</span>: the display, 1 for the moving
-            track, 2 for the X and Y velocities side by side.</li>
-          <li><span lang="ja">何回繰り返しますか？</span>: the number of collisions (asked for display 1
-            only; display 2 always runs 550).</li>
+          <li><q>Mass of a small molecule?</q> The mass mt of one small molecule.</li>
+          <li><q>Mass of the Brownian particle?</q> Its mass mb.</li>
+          <li><q>Speed of the small molecules?</q> The speed ut every small molecule arrives with.</li>
+          <li><q>Initial speed of the Brownian particle?</q> Its speed vb at the start.</li>
+          <li><q>Initial direction (degrees from X axis)?</q> Its direction ai at the start, in degrees.
+            The screen’s Y axis points down, so the angle turns clockwise on the screen: 30 degrees
+            moves the particle below the X axis.</li>
+          <li><q>X velocity added per collision?</q> The amount ax added to the particle’s X velocity at
+            every collision, whatever the masses (0 for none).</li>
+          <li><q>Mode (1: real-time movement, 2: X/Y split)?</q> 1 draws the track as it grows; 2 draws
+            the X and Y velocities against the collisions, one above the other.</li>
+          <li><q>Number of collisions?</q> Asked in real-time movement only; the X/Y split always runs
+            550.</li>
         </ol>
         <h2>Keys</h2>
         <ul>
           <li>After the form: <kbd>Enter</kbd> or <kbd>Y</kbd> starts the run, <kbd>N</kbd> asks the
-            questions again, <kbd>X</kbd> ends (then <kbd>Y</kbd> ends, <kbd>N</kbd> goes back to the form).</li>
+            questions again, <kbd>X</kbd> ends (then <kbd>Y</kbd> and <kbd>Enter</kbd> end,
+            <kbd>N</kbd> and <kbd>Enter</kbd> go back to the form).</li>
           <li>During a run: <kbd>Space</kbd> shows the other page (the track or the R plot), <kbd>D</kbd>
             shows the values until the next key; holding the mouse button or a finger on the picture pauses.</li>
           <li>When the run is over: any key (<kbd>Go on</kbd> on the screen) opens the closing menu, where
-            <kbd>G</kbd> shows the plot page, <kbd>R</kbd> the R page and <kbd>X</kbd> ends.</li>
+            <kbd>G</kbd> shows the graph page, <kbd>R</kbd> the R plot and <kbd>X</kbd> ends.</li>
           <li>The buttons on the picture can be clicked or tapped instead of their keys.
             <kbd>Tab</kbd> leaves the picture for the page’s own buttons; <kbd>${keys.fullScreen}</kbd> shows the
             picture alone, full screen.</li>
@@ -129,12 +133,12 @@ export const en = {
             "The program's own collision model run many times over, run k being exactly the " +
             "program's run with seed S + k, against the model's exact expectation.",
         fields: {
-            mt: "Mass of a trace molecule",
-            mb: "Mass of the Brownian molecule",
-            ut: "Speed of the trace molecules",
-            vb: "Initial speed",
-            angle: "Initial direction (degrees)",
-            push: "Push added to vx",
+            mt: "Mass of a small molecule (mt)",
+            mb: "Mass of the Brownian particle (mb)",
+            ut: "Speed of the small molecules (ut)",
+            vb: "Initial speed (vb)",
+            angle: "Initial direction, degrees (ai)",
+            push: "X velocity added per collision (ax)",
             runs: "Runs",
             collisions: "Collisions per run",
             seed: "Seed of run 0 (empty: the clock)",
@@ -154,6 +158,26 @@ export const en = {
         idle: "Ready.",
         loading: "Loading the lab…",
         refused: (reason) => "Refused: " + reason + ".",
+        // Why the lab refused the runs (protocol.js's kLabRefusals), each of the facts the lab
+        // gives: the field's label, the value, and the numbers of the limit.
+        refusals: {
+            notAReal: (r) =>
+                `${r.field}: “${r.value}” is not a number (write it as 0.5, 12 or 1e-3)`,
+            notAWholeNumber: (r) =>
+                `${r.field}: “${r.value}” is not a whole number from ${r.minimum} to ${r.maximum}`,
+            tooManyProgramRuns: (r) =>
+                `${r.field}: more than ${r.maximum} would repeat the program's runs, as it has ` +
+                `${r.maximum} seeds; choose independent draws for more`,
+            noMass: "the masses mt and mb must each be 0 or more, and not both 0",
+            tooMuchMemory: (r) =>
+                `${r.field}: so many need about ${r.megabytes} MB, more than the ` +
+                `${r.limitMegabytes} MB allowed; choose fewer`,
+            tooLong: (r) =>
+                `these runs would take about ${fixed(r.seconds / 3600, 2)} hours on ${r.cores} ` +
+                "core, beyond the limit of one hour; choose fewer runs or collisions per run",
+            pageMemory: (r) => `${r.field}: this page has not enough memory for so many`,
+            other: (r) => r.reason,
+        },
         // Why the runs stopped when the lab's worker failed, as the lab's own reasons are given.
         workerFailed: "the lab's worker failed",
         started: (runs, collisions, seconds) =>
@@ -179,11 +203,30 @@ export const en = {
                 "worked out from the collision rule alone (docs/theory.md).",
             relaxation:
                 "Each collision keeps a share 1 − z = {relaxation} of the mean velocity " +
-                "(z = mt/(mb + mt) = {z}): for the first 1/z ≈ {persistence}" +
-                " collisions the molecule still moves nearly straight and R² grows like n²; after that its " +
-                "steps forget one another and R² grows along a straight line, as diffusion does.",
+                "(z = mt/(mb + mt) = {z}). ",
+            fromRest:
+                "The Brownian particle starts at rest, so at first its velocity itself wanders, " +
+                "gathering speed from the collisions, and R² grows like n³ until about " +
+                "1/z ≈ {persistence} collisions. After that its steps forget one another and R² " +
+                "grows along a straight line, as diffusion does.",
+            straight:
+                "The Brownian particle starts at speed vb = {vb}, and for the first " +
+                "1/z ≈ {persistence} collisions that initial velocity carries it nearly straight: " +
+                "R² grows like n². After that its steps forget one another and R² grows along a " +
+                "straight line, as diffusion does.",
+            slowStart:
+                "The Brownian particle starts at vb = {vb}, slower than the equilibrium speed " +
+                "√(mt/mb) ut = {equilibriumSpeed}. For about the first {wanderFrom} collisions " +
+                "that initial velocity carries it and R² grows like n²; then the velocity itself " +
+                "wanders and R² grows like n³, until about 1/z ≈ {persistence} collisions. After " +
+                "that its steps forget one another and R² grows along a straight line, as " +
+                "diffusion does.",
+            quick:
+                "Within a few times 1/z ≈ {persistence} collisions the velocity forgets its start, " +
+                "and from then on R² grows along a straight line, as diffusion does.",
+            pushAside: " (This is the motion without ax; the drift ax gives follows.)",
             push:
-                "The push adds {push} to vx at every collision, and the mean velocity settles at the " +
+                "Adding ax = {push} to vx at every collision, the mean velocity settles at the " +
                 "drift ax/z = {driftX} within about 1/z collisions; from then on the drift's " +
                 "share of R² grows like n² and the diffusion's only like n, ",
             driftAtOnce: "and here the drift outweighs the diffusion from the first collisions on.",

@@ -50,14 +50,38 @@ const kFigures = {
     stationaryV2: 0.1,
     inside: 990,
     biasSe: 0.3,
+    vb: 0,
+    equilibriumSpeed: 0.3162278,
+    growthFirst: 3,
+    wanderFrom: null,
 };
 
 const kCases = [
     {
-        what: "no push, a relaxation: the band, the relaxation, the speed tending to its share",
+        what: "no push, from rest: the band, the relaxation and n³, the speed tending to its share",
         figures: {},
         paragraphs: 3,
-        says: [/0\.000999/, /0\.999/, /equipartition|エネルギー等分配/],
+        says: [/0\.000999/, /0\.999/, /n³/, /equipartition|エネルギー等分配/],
+        not: [/n²/],
+    },
+    {
+        what: "from the equilibrium speed: n² until about 1/z",
+        figures: { vb: 0.3162278, growthFirst: 2 },
+        paragraphs: 3,
+        says: [/n²/, /0\.3162/, /≈ 1000/],
+        not: [/n³/],
+    },
+    {
+        what: "slowly: n² for a while, then n³",
+        figures: { vb: 0.01, growthFirst: 2, wanderFrom: 152.3456 },
+        paragraphs: 3,
+        says: [/n².*n³/s, /150/, /0\.3162/],
+    },
+    {
+        what: "a velocity that forgets at once: a straight line, no power",
+        figures: { persistence: 6, growthFirst: null, z: 0.1667, relaxation: 0.8333 },
+        paragraphs: 3,
+        not: [/n²|n³/],
     },
     {
         what: "no relaxation (z = 0): no paragraph of it",
@@ -66,10 +90,10 @@ const kCases = [
         not: [/equipartition|エネルギー等分配/],
     },
     {
-        what: "a push that outweighs the diffusion at once",
+        what: "a push that outweighs the diffusion at once: the start said without it",
         figures: { push: 5, driftX: 5005, stationaryV2: null },
         paragraphs: 4,
-        says: [/5005/],
+        says: [/5005/, /without ax|ax を除いた/],
         not: [/equipartition|エネルギー等分配/],
     },
     {
@@ -112,8 +136,8 @@ test("a bend beyond the run says so, with the run's length; one within it does n
     for (const table of [en, ja]) {
         const says = table.lab.explanation;
         const beyondClause = fill(says.beyondRun, { collisions: 1000 });
-        const beyond = explain({ ...kFigures, ...kCases[4].figures }, says);
-        const within = explain({ ...kFigures, ...kCases[3].figures }, says);
+        const beyond = explain({ ...kFigures, ...kCases[7].figures }, says);
+        const within = explain({ ...kFigures, ...kCases[6].figures }, says);
         assert.ok(beyond[2].endsWith(beyondClause), beyond[2]);
         assert.ok(!within[2].includes(beyondClause), within[2]);
         assert.ok(within[2].endsWith(says.withinRun), within[2]);

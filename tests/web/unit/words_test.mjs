@@ -77,6 +77,41 @@ for (const [language, table] of Object.entries(kTables)) {
         }
     });
 
+    test(`the ${language} lab says each refusal, naming its field by the field's label`, () => {
+        for (const kind of protocol.kLabRefusals) {
+            assert.ok(Object.hasOwn(table.lab.refusals, kind), kind);
+        }
+        const facts = {
+            field: table.lab.fields.runs,
+            value: "1",
+            minimum: 2,
+            maximum: 65536,
+            megabytes: 2100,
+            limitMegabytes: 1024,
+            seconds: 9000,
+            cores: 1,
+            reason: "the command line's words",
+        };
+        for (const [kind, word] of Object.entries(table.lab.refusals)) {
+            const said = typeof word === "function" ? word(facts) : word;
+            assert.ok(!said.includes("--"), `${kind}: no option's name: ${said}`);
+            assert.ok(!said.includes("undefined"), `${kind}: ${said}`);
+        }
+        // The refusals of one field's value begin with that field's label.
+        for (const kind of [
+            "notAReal",
+            "notAWholeNumber",
+            "tooManyProgramRuns",
+            "tooMuchMemory",
+            "pageMemory",
+        ]) {
+            const said = table.lab.refusals[kind](facts);
+            assert.ok(said.startsWith(table.lab.fields.runs + ": "), `${kind}: ${said}`);
+        }
+        assert.match(table.lab.refusals.notAWholeNumber(facts), /2\D+65536/);
+        assert.match(table.lab.refusals.tooLong(facts), /2\.5/);
+    });
+
     test(`the ${language} lab names a field for each value of a run the program starts`, () => {
         for (const name of protocol.kRunFields) {
             assert.equal(typeof table.lab.fields[name], "string", name);
