@@ -1,6 +1,7 @@
 // The page's "Many runs" panel in a real browser against the native `zepha ensemble`: for the
-// same arguments its CSV download is the command's --csv byte for byte and its PNG the --plot
-// PNG pixel for pixel; it refuses what the command refuses, in the command's words; it starts
+// same arguments and language its CSV download is the command's --csv byte for byte and its PNG
+// the --plot PNG pixel for pixel; it refuses what the command refuses, in the page's words and
+// its fields' names; the English page has no Japanese but its language link; it starts
 // from the last run typed into the program; and while its worker runs, the program still
 // answers its keys.
 //
@@ -175,112 +176,176 @@ const kSmall = [
     },
 ];
 
-test("the panel's CSV and PNG are the native command's, byte for byte and pixel for pixel", async () => {
-    const { page, problems } = await openPage("?seed=1&lang=en");
-    for (const { what, values } of kSmall) {
-        const csvPath = path.join(scratch, "native.csv");
-        const pngPath = path.join(scratch, "native.png");
-        execFileSync(native, [...nativeArguments(values), "--csv", csvPath, "--plot", pngPath], {
-            stdio: "ignore",
-        });
-        await fillPanel(page, values);
-        await runPanel(page);
-        const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
-        assert.equal(state.refused, null, `${what}: not refused`);
-        assert.equal(state.runsDone, Number(values.runs), `${what}: every run done`);
+// The page's language and the words its explanation says the runs with.
+const kLanguages = [
+    { language: "en", runsSaid: (runs) => new RegExp(`over the ${runs} runs`) },
+    { language: "ja", runsSaid: (runs) => new RegExp(`${runs} 回の実行`) },
+];
 
-        const csv = await download(page, "#lab-csv");
-        const expected = fs.readFileSync(csvPath);
-        assert.ok(
-            csv.equals(expected),
-            `${what}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`
-        );
+test("the panel's CSV and PNG are the native command's in the page's language, byte for byte and pixel for pixel", async () => {
+    for (const { language, runsSaid } of kLanguages) {
+        const { page, problems } = await openPage(`?seed=1&lang=${language}`);
+        for (const { what, values } of kSmall) {
+            const csvPath = path.join(scratch, "native.csv");
+            const pngPath = path.join(scratch, "native.png");
+            execFileSync(
+                native,
+                [
+                    ...nativeArguments(values),
+                    "--lang",
+                    language,
+                    "--csv",
+                    csvPath,
+                    "--plot",
+                    pngPath,
+                ],
+                { stdio: "ignore" }
+            );
+            await fillPanel(page, values);
+            await runPanel(page);
+            const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
+            const where = `${language}, ${what}`;
+            assert.equal(state.refused, null, `${where}: not refused`);
+            assert.equal(state.runsDone, Number(values.runs), `${where}: every run done`);
 
-        const ours = decodePng(await download(page, "#lab-png"));
-        const theirs = decodePng(fs.readFileSync(pngPath));
-        assert.deepEqual(
-            [ours.width, ours.height],
-            [theirs.width, theirs.height],
-            `${what}: the plot's size`
-        );
-        const differing = [];
-        for (let i = 0; i < theirs.pixels.length && differing.length < 5; i += 3) {
-            if (ours.pixels.compare(theirs.pixels, i, i + 3, i, i + 3) !== 0) {
-                const pixel = i / 3;
-                differing.push(`(${pixel % ours.width}, ${Math.floor(pixel / ours.width)})`);
+            const csv = await download(page, "#lab-csv");
+            const expected = fs.readFileSync(csvPath);
+            assert.ok(
+                csv.equals(expected),
+                `${where}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`
+            );
+
+            const ours = decodePng(await download(page, "#lab-png"));
+            const theirs = decodePng(fs.readFileSync(pngPath));
+            assert.deepEqual(
+                [ours.width, ours.height],
+                [theirs.width, theirs.height],
+                `${where}: the plot's size`
+            );
+            const differing = [];
+            for (let i = 0; i < theirs.pixels.length && differing.length < 5; i += 3) {
+                if (ours.pixels.compare(theirs.pixels, i, i + 3, i, i + 3) !== 0) {
+                    const pixel = i / 3;
+                    differing.push(`(${pixel % ours.width}, ${Math.floor(pixel / ours.width)})`);
+                }
             }
+            assert.deepEqual(
+                differing,
+                [],
+                `${where}: the plot differs from the native PNG at ${differing.join(" ")}`
+            );
+            const explanation = await page.locator("#lab-explanation").innerText();
+            assert.match(explanation, runsSaid(values.runs), `${where}: the explanation's figures`);
         }
-        assert.deepEqual(
-            differing,
-            [],
-            `${what}: the plot differs from the native PNG at ${differing.join(" ")}`
-        );
-        const explanation = await page.locator("#lab-explanation").innerText();
-        assert.match(
-            explanation,
-            new RegExp(`over the ${values.runs} runs`),
-            `${what}: the explanation's figures`
-        );
+        if (language === "en") {
+            // Every word the English page shows is English, but the link to the Japanese page;
+            // the help's hidden parts too.
+            const japanese = await page.evaluate(() => {
+                const help = document.getElementById("help").textContent;
+                const text = [document.title, document.body.innerText, help];
+                const link = document.getElementById("language").textContent;
+                return text
+                    .join("\n")
+                    .replaceAll(link, "")
+                    .match(/[\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef]+/g);
+            });
+            assert.deepEqual(japanese, null, "no Japanese on the English page");
+        }
+        assert.deepEqual(problems, [], `${language}: no script errors on the page`);
     }
-    assert.deepEqual(problems, [], "no script errors on the page");
 });
 
 // Each case: the panel's values and the native command's arguments that refuse the same.
+// Each case: the panel's values, and the field whose label the page's refusal names (none
+// where it is about no one field).
 const kRefused = [
-    { what: "one run", values: { runs: "1", collisions: "100" } },
-    { what: "a mass below 0", values: { mt: "-1", runs: "10", collisions: "100" } },
-    { what: "a word for a number", values: { ut: "fast", runs: "10", collisions: "100" } },
+    { what: "one run", values: { runs: "1", collisions: "100" }, field: "runs" },
+    { what: "a mass below 0", values: { mt: "-1", runs: "10", collisions: "100" }, field: null },
+    {
+        what: "a word for a number",
+        values: { ut: "fast", runs: "10", collisions: "100" },
+        field: "ut",
+    },
     // The page's reader of reals is not the native one: the same words either way.
-    { what: "a hexadecimal number", values: { ut: "0x10", runs: "10", collisions: "100" } },
-    { what: "a leading plus", values: { vb: "+1", runs: "10", collisions: "100" } },
-    { what: "a real too large", values: { angle: "1e999", runs: "10", collisions: "100" } },
+    {
+        what: "a hexadecimal number",
+        values: { ut: "0x10", runs: "10", collisions: "100" },
+        field: "ut",
+    },
+    { what: "a leading plus", values: { vb: "+1", runs: "10", collisions: "100" }, field: "vb" },
+    {
+        what: "a real too large",
+        values: { angle: "1e999", runs: "10", collisions: "100" },
+        field: "angle",
+    },
     {
         what: "a real too small for a double",
         values: { push: "1e-400", runs: "10", collisions: "100" },
+        field: "push",
     },
-    { what: "more program runs than seeds", values: { runs: "70000", collisions: "10" } },
-    { what: "more than the memory", values: { runs: "2", collisions: "5000000" } },
-    { what: "more than an hour", values: { runs: "65536", collisions: "1000000" } },
+    {
+        what: "more program runs than seeds",
+        values: { runs: "70000", collisions: "10" },
+        field: "runs",
+    },
+    {
+        what: "more than the memory",
+        values: { runs: "2", collisions: "5000000" },
+        field: "collisions",
+    },
+    { what: "more than an hour", values: { runs: "65536", collisions: "1000000" }, field: null },
 ];
 
-test("the panel refuses what the command line refuses, in its words", async () => {
-    const { page, problems } = await openPage("?seed=1&lang=en");
-    const base = {
-        mt: "1",
-        mb: "10",
-        ut: "5",
-        vb: "1",
-        angle: "90",
-        push: "0",
-        seed: "7",
-        draws: "program",
-    };
-    for (const { what, values } of kRefused) {
-        const all = { ...base, ...values };
-        const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], {
-            encoding: "utf8",
-            timeout: 10000,
-        });
-        assert.equal(command.status, 2, `${what}: the command refuses (${command.stderr})`);
-        const words = command.stderr
-            .trim()
-            .replace(/^zepha ensemble: /, "")
-            .replace(/ \(try '[^']*'\)$/, "");
-        await fillPanel(page, all);
-        await runPanel(page);
-        assert.equal(await page.evaluate(() => window.zephaLab.state.refused), words, what);
-        assert.match(
-            await page.locator("#lab-status").innerText(),
-            /^Refused: /,
-            `${what}: said on the page`
-        );
-        assert.equal(
-            await page.locator("#lab-run").isEnabled(),
-            true,
-            `${what}: the panel can run again`
-        );
+const kRefusedSaid = { en: /^Refused: /, ja: /^実行できません: / };
+
+test("the panel refuses what the command line refuses, in the page's words and its fields' names", async () => {
+    for (const language of ["en", "ja"]) {
+        const { page, problems } = await openPage(`?seed=1&lang=${language}`);
+        const base = {
+            mt: "1",
+            mb: "10",
+            ut: "5",
+            vb: "1",
+            angle: "90",
+            push: "0",
+            seed: "7",
+            draws: "program",
+        };
+        for (const { what, values, field } of kRefused) {
+            const where = `${language}, ${what}`;
+            const all = { ...base, ...values };
+            const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], {
+                encoding: "utf8",
+                timeout: 10000,
+            });
+            assert.equal(command.status, 2, `${where}: the command refuses (${command.stderr})`);
+            const words = command.stderr
+                .trim()
+                .replace(/^zepha ensemble: /, "")
+                .replace(/ \(try '[^']*'\)$/, "");
+            await fillPanel(page, all);
+            await runPanel(page);
+            assert.equal(await page.evaluate(() => window.zephaLab.state.refused), words, where);
+            const said = await page.locator("#lab-status").innerText();
+            assert.match(said, kRefusedSaid[language], `${where}: said on the page`);
+            assert.ok(!said.includes("--"), `${where}: no option's name: ${said}`);
+            if (field !== null) {
+                const label = (await page.locator(`label[for="lab-${field}"]`).innerText()).trim();
+                assert.ok(said.includes(label), `${where}: names "${label}": ${said}`);
+            }
+            if (language === "ja") {
+                // Its words Japanese: no English word outside the value it quotes.
+                const outside = said.replace(/「[^」]*」/g, "");
+                assert.doesNotMatch(outside, /[A-Za-z]{4,}/, `${where}: in Japanese: ${said}`);
+            }
+            assert.equal(
+                await page.locator("#lab-run").isEnabled(),
+                true,
+                `${where}: the panel can run again`
+            );
+        }
+        assert.deepEqual(problems, [], `${language}: no script errors on the page`);
     }
-    assert.deepEqual(problems, [], "no script errors on the page");
 });
 
 test("the panel starts from the run typed into the program, and the program answers while it runs", async () => {

@@ -163,6 +163,7 @@ export function startLab(says, language) {
     }
 
     // The command line's arguments for the panel's values; an empty seed leaves it to the clock.
+    // The plot speaks the page's language.
     function commandArguments() {
         const result = [];
         for (const [name] of kFields) {
@@ -171,7 +172,7 @@ export function startLab(says, language) {
                 result.push("--" + name, value);
             }
         }
-        result.push("--draws", draws.value);
+        result.push("--draws", draws.value, "--lang", language);
         return result;
     }
 
