@@ -836,7 +836,7 @@ TEST(EarlyGrowth, TheEnsemblesMeansGrowAsStated) {
         const EnsembleResult result = run_ensemble(spec, theory, 4);
         const double at10 = result.at(10, Quantity::R2).mean;
         const double at100 = result.at(100, Quantity::R2).mean;
-        // From rest about 0.077 and 63 (820 times); from the equilibrium speed about 1 and 97.
+        // From rest about 0.076 and 63 (820 times); from the equilibrium speed about 10 and 970.
         EXPECT_NEAR(std::log10(at100 / at10), c.power, 0.15) << at10 << " " << at100;
     }
 }
