@@ -8,13 +8,13 @@ out=$top/docs/images
 mkdir -p "$out"
 cd "$out"
 # The text command waits until the run has ended, so the shot shows the finished run.
-"$zepha" --headless --seed 1234 --script - <<'SCRIPT' || [ $? -eq 3 ]
+"$zepha" --headless --seed 1234 --lang ja --script - <<'SCRIPT' || [ $? -eq 3 ]
 type 1\n10\n5\n1\n90\n0\n1\n1000\n
 type y
 text /dev/null
 shot movement.png
 SCRIPT
-"$zepha" --headless --seed 1234 --script - <<'SCRIPT' || [ $? -eq 3 ]
+"$zepha" --headless --seed 1234 --lang ja --script - <<'SCRIPT' || [ $? -eq 3 ]
 type 1\n10\n5\n1\n0\n0\n2\n
 type y
 text /dev/null

@@ -1169,13 +1169,24 @@ test("the live region reads the prompts, the values, the figures at a calm rate,
     const { page, problems } = await openPage("?seed=1234&lang=ja");
     assert.equal(await page.locator("#live").getAttribute("aria-live"), "polite");
     assert.match(await liveText(page), /微量分子の質量は？：/, "the first prompt");
-    // The help explains each of the eight prompts, in the program's own words.
-    const prompts = await page.locator("#about ol li span[lang=ja]").allInnerTexts();
+    // The help explains each of the eight prompts, in the program's own words, in the page's
+    // language.
+    const prompts = await page.locator("#about ol li q").allInnerTexts();
     assert.equal(prompts.length, 8);
     assert.ok(
         (await liveText(page)).includes(prompts[0]),
         "the help names the prompt the program shows"
     );
+    {
+        const english = await openPage("?seed=1234&lang=en");
+        const englishPrompts = await english.page.locator("#about ol li q").allInnerTexts();
+        assert.equal(englishPrompts.length, 8);
+        assert.ok(
+            (await liveText(english.page)).includes(englishPrompts[0]),
+            "the English help names the prompt the English program shows"
+        );
+        assert.deepEqual(english.problems, [], "no script errors on the English page");
+    }
     assert.equal(await page.getByRole("heading", { level: 1 }).count(), 1);
     assert.ok(
         (await page.locator("#description").innerText()).length > 100,
