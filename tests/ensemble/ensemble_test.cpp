@@ -461,7 +461,7 @@ TEST(Theory, TheGeneratorsDrawsAreExactlyAveraged) {
     EXPECT_NEAR(angles.first.imag(), first.imag(), 1e-12);
     EXPECT_NEAR(angles.first.real(), 0.9 / 32768, 0.01 * 0.9 / 32768);
 
-    // With the trace molecules at rest only the scattering angle is random: one collision
+    // With the small molecules at rest only the scattering angle is random: one collision
     // averaged over all 32768 draws is exactly the generator's expectation after one collision.
     const ModelParameters parameters{1, 2, 0, 3, 25, 0.1};
     const Theory theory(parameters, angles, 1);

@@ -104,7 +104,7 @@ TEST(CollisionModel, DistanceAfterTheFirstCollisionIsTheSpeed) {
 }
 
 TEST(CollisionModel, EveryCollisionIsElastic) {
-    // The trace molecule's velocity after the collision follows from momentum; with it, the
+    // The small molecule's velocity after the collision follows from momentum; with it, the
     // kinetic energy of the pair must come out as it went in.
     for (double draw_pair : {0.05, 0.31, 0.5, 0.77, 0.93}) {
         SCOPED_TRACE(draw_pair);

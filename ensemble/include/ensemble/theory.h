@@ -73,7 +73,7 @@ public:
     std::complex<double> drift_velocity() const;
 
     // The mean squared speed the runs tend to where nothing pushes: (mt / mb) ut^2, the
-    // Brownian molecule's equal share of the energy. NaN with a push, or with no Brownian mass.
+    // Brownian particle's equal share of the energy. NaN with a push, or with no Brownian mass.
     double stationary_v2() const;
     // With a push and 0 < z < 1: the collision count after which the drift's part of R squared,
     // (ax / z)^2 n^2, overtakes the diffusion's, D n, where D = s (2 - z) / z and s is the
