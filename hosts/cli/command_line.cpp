@@ -187,7 +187,9 @@ std::string usage_text() {
            "  --record FILE  write one CSV row per collision of the run to FILE, as it goes\n"
            "  --lang CODE    the language of the program's texts: " +
            language_list() +
-           " (the first is the default)\n"
+           "; without it the\n"
+           "                 locale's (LC_ALL, LC_MESSAGES, LANG): ja for Japanese, C or POSIX,\n"
+           "                 en for any other language\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

@@ -95,8 +95,15 @@ done
 desktop=$root$datadir/applications/zepha.desktop
 metainfo=$root$datadir/metainfo/io.github.zepha.Zepha.metainfo.xml
 if [[ -f $desktop ]]; then
-    exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-    [[ -x $root$bindir/$exec_name ]] || fail "Exec=$exec_name is not the installed program"
+    # The entry's Exec and each of its actions' (English, Japanese) start the installed program.
+    exec_names=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [[ $(wc -l <<<"$exec_names") -eq 3 ]] || fail "not three Exec lines: $exec_names"
+    while read -r exec_name; do
+        [[ -x $root$bindir/$exec_name ]] || fail "Exec=$exec_name is not the installed program"
+    done <<<"$exec_names"
+    for code in en ja; do
+        grep -qx "Exec=zepha --lang $code" "$desktop" || fail "no action starts with --lang $code"
+    done
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     [[ -f $root$datadir/icons/hicolor/scalable/apps/$icon_name.svg ]] ||
         fail "Icon=$icon_name names no installed icon"
