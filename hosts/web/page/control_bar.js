@@ -113,7 +113,18 @@ function download(blob, name) {
     bar.downloads += 1;
 }
 
+// The status line, a polite live region. The same words again (a second step) are said again:
+// the line is emptied first and filled a moment later, so that the reader hears a change.
+let noteTimer = null;
 function note(text) {
+    clearTimeout(noteTimer);
+    if (text !== "" && controlNote.textContent === text) {
+        controlNote.textContent = "";
+        noteTimer = setTimeout(() => {
+            controlNote.textContent = text;
+        }, 100);
+        return;
+    }
     controlNote.textContent = text;
 }
 
@@ -186,10 +197,9 @@ barButton(soundButton, () => {
     showSound();
 });
 
-// The machine controls' state, as the window's title would show it.
-export function showControls(paused, pace) {
-    bar.paused = Boolean(paused);
-    bar.pace = pace;
+// The machine controls' state, as the window's title would show it. A step runs one collision
+// and stands still again: the bar keeps showing Resume all the while.
+function showState() {
     pauseButton.textContent = bar.paused ? words.resume : words.pause;
     pauseButton.setAttribute("aria-label", bar.paused ? englishWords.resume : englishWords.pause);
     pauseButton.setAttribute("aria-pressed", bar.paused ? "true" : "false");
@@ -200,16 +210,56 @@ export function showControls(paused, pace) {
     paceLine.textContent = bar.pace === null ? "" : words.pace(bar.pace);
 }
 
-// The bar as it is while the program runs again.
+// What the host last reported of this start, or null before its first report: the first
+// report of a start is its starting state, which nothing changed.
+let reported = null;
+
+// What a change of the controls did, said on the status line (a polite live region): paused,
+// running again, one collision on, the new pace.
+function announce(before, now) {
+    const said = [];
+    if (now.stepping && !before.stepping) {
+        said.push(words.announceStepped);
+    } else if (now.paused && !before.paused && !before.stepping) {
+        said.push(words.announcePaused);
+    } else if (!now.paused && !now.stepping && before.paused && !before.stepping) {
+        said.push(words.announceResumed);
+    }
+    if (now.pace !== before.pace) {
+        said.push(words.announcePace(now.pace));
+    }
+    if (said.length > 0) {
+        note(said.join(" "));
+    }
+}
+
+// The host's report of the machine controls: paused, the pace, and stepping (one collision
+// on its way while paused).
+export function showControls(paused, pace, stepping = 0) {
+    const now = { paused: Boolean(paused), pace: pace, stepping: Boolean(stepping) };
+    if (reported !== null && session.running) {
+        announce(reported, now);
+    }
+    reported = now;
+    bar.paused = now.paused || now.stepping;
+    bar.pace = pace;
+    showState();
+}
+
+// The bar as it is while the program runs again: the status line says nothing of the start
+// before.
 export function showStarted() {
     offer.hidden = true;
-    showControls(bar.paused, bar.pace);
+    reported = null;
+    note("");
+    showState();
 }
 
 // The program has ended: the offer of a new start, with the keyboard on it.
 export function offerNewStart(status) {
     bar.paused = false;
-    showControls(false, bar.pace);
+    reported = null;
+    showState();
     offerText.textContent = status === kProgramEndStatus ? words.ended : words.endedBadly;
     offer.hidden = false;
     startButton.focus({ preventScroll: true });

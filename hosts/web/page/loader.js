@@ -4,10 +4,12 @@
 import { askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
 import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
+import { setUpHelp } from "./help.js";
 import {
     kFrameHeight,
     kFrameWidth,
     kFullScreenKey,
+    kHelpKey,
     kKeyOfControl,
     kScreenshotKey,
 } from "../protocol.js";
@@ -17,6 +19,7 @@ const kPageKeys = Object.freeze({
     ...kKeyOfControl,
     screenshot: kScreenshotKey,
     fullScreen: kFullScreenKey,
+    help: kHelpKey,
 });
 
 // A word of the table as the page shows it: a text, or what a word made of the page's keys and
@@ -103,6 +106,17 @@ function loadProgram() {
     document.body.append(script);
 }
 
+// The bar's "Many runs" brings the lab's panel into view and gives it the keyboard.
+function leadToLab() {
+    const lab = document.getElementById("lab");
+    document.getElementById("to-lab").addEventListener("click", () => {
+        lab.scrollIntoView({ block: "start" });
+        lab.focus({ preventScroll: true });
+    });
+}
+
 putWords();
+window.zephaHelp = setUpHelp(words, kPageKeys);
 loadProgram();
 window.zephaLab = startLab(words.lab, shownLanguage);
+leadToLab();

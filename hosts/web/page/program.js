@@ -20,7 +20,7 @@ import {
 import { bar, offerNewStart, refuse, showControls, showStarted } from "./control_bar.js";
 import { fit, frameImage, framePixel, picture, present, show, shownPicture } from "./picture.js";
 import { hideLoading, instantiate } from "./loading.js";
-import { reader, showText } from "./reader.js";
+import { clearDrawnTexts, drawnBlocks, reader, showDrawnText, showText } from "./reader.js";
 import { words } from "./chosen_words.js";
 import "./keyboard.js";
 
@@ -81,6 +81,10 @@ const state = {
     get textUpdates() {
         return reader.updates;
     },
+    get drawnTexts() {
+        return reader.drawnTexts;
+    },
+    drawnBlocks,
     get paused() {
         return bar.paused;
     },
@@ -180,6 +184,7 @@ Module.zephaPage = {
     started() {
         stopBlink();
         clear();
+        clearDrawnTexts();
         session.started();
         document.getElementById("seed").textContent = "";
         showPointer(false);
@@ -193,6 +198,7 @@ Module.zephaPage = {
 
     showPointer,
     showText,
+    showDrawnText,
 
     ended(status) {
         stopBlink();
