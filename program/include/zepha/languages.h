@@ -19,6 +19,9 @@ bool has_language(std::string_view code);
 // code changes nothing and gives false. reset_program_state() puts back the default.
 bool set_language(std::string_view code);
 
+// The code of the language the program's texts come from now.
+std::string_view current_language();
+
 // Every text the program can show, in every language, as its Shift-JIS bytes: for a tool that
 // must know which characters the program shows (the web build's font keeps only those).
 std::vector<const char*> every_text();

@@ -51,6 +51,10 @@ std::vector<const char*> every_text() {
     return shown;
 }
 
+std::string_view current_language() {
+    return current->code;
+}
+
 std::span<const std::string_view> language_codes() {
     return kCodes;
 }
