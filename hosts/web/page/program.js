@@ -3,7 +3,7 @@
 // live in their own modules; this one only joins them, and gathers what the page knows for the
 // reader and the browser test into one view, `state`.
 import * as memory from "./program_memory.js";
-import { kRunFields } from "../protocol.js";
+import { kPixelRule, kRunFields } from "../protocol.js";
 import * as session from "./session.js";
 import { audioTime, bell, bells } from "./bell.js";
 import { blinking, countToggle, startBlink, stopBlink, blinkPicture } from "./blink.js";
@@ -18,7 +18,16 @@ import {
     waitForEvent,
 } from "./input.js";
 import { bar, offerNewStart, refuse, showControls, showStarted } from "./control_bar.js";
-import { fit, frameImage, framePixel, picture, present, show, shownPicture } from "./picture.js";
+import {
+    fit,
+    frameImage,
+    framePixel,
+    picture,
+    present,
+    readPlace,
+    show,
+    shownPicture,
+} from "./picture.js";
 import { hideLoading, instantiate } from "./loading.js";
 import { clearDrawnTexts, drawnBlocks, reader, showDrawnText, showText } from "./reader.js";
 import { words } from "./chosen_words.js";
@@ -177,6 +186,11 @@ Module.zephaPage = {
     framePixel,
     frameImage,
     shownPicture,
+    // Where a 640 x 400 picture goes in a space of device pixels, by the hosts' one rule (the
+    // sharp fit): for the lab's plot, placed as the program's picture is.
+    placePicture(width, height) {
+        return readPlace(width, height, kPixelRule.sharp);
+    },
     blinkPicture,
     audioTime,
     bell,
