@@ -5,6 +5,7 @@ import { kControl, kProgramEndStatus } from "../protocol.js";
 import { byteText, call, copyBytes } from "./program_memory.js";
 import { control, wakeHost } from "./input.js";
 import { englishWords, words } from "./chosen_words.js";
+import { accessibleName } from "../words/words.js";
 import { remember, remembered } from "./storage.js";
 import { askRestart, askStart, session } from "./session.js";
 import { bells, switchSound } from "./bell.js";
@@ -160,9 +161,12 @@ function saveRecord() {
     note(call("zepha_record_cut") ? words.recordCut(name) : words.saved(name));
 }
 
+// A switch shows its name and its state apart: the name stays, pressed or not, and the tooltip
+// says which it is.
 function showSound() {
     soundButton.setAttribute("aria-pressed", bells.soundOn ? "true" : "false");
-    soundButton.textContent = bells.soundOn ? words.soundOn : words.soundOff;
+    soundButton.textContent = words.sound;
+    soundButton.title = `${words.soundTip} (${bells.soundOn ? words.soundOn : words.soundOff})`;
 }
 showSound();
 
@@ -201,7 +205,12 @@ barButton(soundButton, () => {
 // and stands still again: the bar keeps showing Resume all the while.
 function showState() {
     pauseButton.textContent = bar.paused ? words.resume : words.pause;
-    pauseButton.setAttribute("aria-label", bar.paused ? englishWords.resume : englishWords.pause);
+    pauseButton.setAttribute(
+        "aria-label",
+        bar.paused
+            ? accessibleName(words.resume, englishWords.resume)
+            : accessibleName(words.pause, englishWords.pause)
+    );
     pauseButton.setAttribute("aria-pressed", bar.paused ? "true" : "false");
     stepButton.disabled = !session.running || !bar.paused;
     for (const button of [pauseButton, slowerButton, fasterButton]) {

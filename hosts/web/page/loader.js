@@ -1,7 +1,7 @@
 // The page's first script, before the program is fetched: it chooses the language, puts the
 // page's words in place, shows the failures that need no fetch to see, starts fetching the
 // program (zepha.wasm beside zepha.js) and sets up the lab's panel.
-import { askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
+import { accessibleName, askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
 import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
 import { setUpHelp } from "./help.js";
@@ -51,10 +51,13 @@ function putWords() {
     for (const element of document.querySelectorAll("[data-word-label]")) {
         element.setAttribute("aria-label", words[element.dataset.wordLabel]);
     }
-    // The machine controls keep their English names for assistive technology and tests; the
-    // reader sees the page's words, and the tooltip says what each does and its key.
+    // The machine controls are named by the words they show and their English names, for
+    // assistive technology and tests; the tooltip says what each does and its key.
     for (const element of document.querySelectorAll("[data-word-name]")) {
-        element.setAttribute("aria-label", window.zephaEnglishWords[element.dataset.wordName]);
+        element.setAttribute(
+            "aria-label",
+            accessibleName(element.textContent, window.zephaEnglishWords[element.dataset.wordName])
+        );
     }
     for (const element of document.querySelectorAll("[data-word-title]")) {
         element.title = said(words[element.dataset.wordTitle]);
