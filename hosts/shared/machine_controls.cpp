@@ -50,6 +50,9 @@ std::string MachineControls::title(std::optional<unsigned> seed, Clock::time_poi
     if (state_ == State::Paused) {
         text += " - paused";
     }
+    if (!hint_.empty()) {
+        text += " - " + hint_;
+    }
     if (!notice_.empty() && now < notice_until_) {
         text += " - " + notice_;
     }

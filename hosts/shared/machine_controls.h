@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/host.h"
 
@@ -48,7 +49,11 @@ public:
     // A line the title shows for a few seconds (where a screenshot went, or why it did not).
     void show_notice(std::string text, Clock::time_point now);
 
-    // "Zepha - seed 1234 - 60 collisions/s", then " - paused" and the notice when there are.
+    // A few words the title always ends with, before any notice (the window's "F1: help").
+    void set_hint(std::string text) { hint_ = std::move(text); }
+
+    // "Zepha - seed 1234 - 60 collisions/s", then " - paused", the hint and the notice when
+    // there are.
     std::string title(std::optional<unsigned> seed, Clock::time_point now) const;
     // When the title next changes by itself (a notice running out); far in the future if never.
     Clock::time_point title_changes_at(Clock::time_point now) const;
@@ -57,6 +62,7 @@ private:
     enum class State { Running, Paused, Stepping };
     State state_ = State::Running;
     int pace_;
+    std::string hint_;
     std::string notice_;
     Clock::time_point notice_until_{};
 };

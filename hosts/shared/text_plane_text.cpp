@@ -72,10 +72,58 @@ char32_t single_byte_character(std::uint8_t byte) {
     return kReplacement;
 }
 
+const JisToUnicode& jis_to_unicode() {
+    static const JisToUnicode table;
+    return table;
+}
+
+char32_t double_byte_character(std::uint8_t lead, std::uint8_t trail) {
+    auto jis = pc98::sjis_to_jis(lead, trail);
+    char32_t c = jis ? jis_to_unicode()[*jis] : 0;
+    return c != 0 ? c : kReplacement;
+}
+
 }  // namespace
 
+std::string sjis_text_utf8(std::string_view sjis) {
+    std::string out;
+    out.reserve(sjis.size());
+    for (std::size_t i = 0; i < sjis.size();) {
+        const auto byte = static_cast<std::uint8_t>(sjis[i]);
+        if (pc98::is_sjis_lead(byte)) {
+            const auto trail =
+                i + 1 < sjis.size() ? static_cast<std::uint8_t>(sjis[i + 1]) : std::uint8_t{0};
+            // As the device draws it: a lead without a trail is one box, and the next byte is
+            // a character of its own.
+            if (trail != 0 && pc98::is_sjis_trail(trail)) {
+                append_utf8(out, double_byte_character(byte, trail));
+                i += 2;
+            } else {
+                append_utf8(out, kReplacement);
+                i += 1;
+            }
+        } else {
+            append_utf8(out, single_byte_character(byte));
+            i += 1;
+        }
+    }
+    return out;
+}
+
+void take_shown_texts_utf8(pc98::GraphicsDevice& device, std::vector<std::string>& out) {
+    if (!device.has_shown_texts()) {
+        return;
+    }
+    const std::vector<pc98::DrawnText> taken = device.take_shown_texts();
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        if (k > 0 && taken[k].sjis == taken[k - 1].sjis) {
+            continue;
+        }
+        out.push_back(sjis_text_utf8(taken[k].sjis));
+    }
+}
+
 void text_plane_utf8(const pc98::Console& console, std::string& out) {
-    static const JisToUnicode jis_to_unicode;
     out.clear();
     for (int row = 0; row < pc98::Console::kRows; ++row) {
         const std::size_t line_start = out.size();
@@ -85,12 +133,9 @@ void text_plane_utf8(const pc98::Console& console, std::string& out) {
                 case pc98::CellKind::Single:
                     append_utf8(out, single_byte_character(cell.bytes[0]));
                     break;
-                case pc98::CellKind::Lead: {
-                    auto jis = pc98::sjis_to_jis(cell.bytes[0], cell.bytes[1]);
-                    char32_t c = jis ? jis_to_unicode[*jis] : 0;
-                    append_utf8(out, c != 0 ? c : kReplacement);
+                case pc98::CellKind::Lead:
+                    append_utf8(out, double_byte_character(cell.bytes[0], cell.bytes[1]));
                     break;
-                }
                 case pc98::CellKind::Trail:
                     // The character was written with its left half; a right half left alone by an
                     // overwrite shows as blank.

@@ -284,10 +284,6 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_seed() {
     return lab ? lab->options.spec.seed : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE double zepha_lab_estimated_seconds() {
-    return lab ? lab->plan.estimated_seconds : 0;
-}
-
 // The plot of the runs done so far as RGBA, 640 x 400: `zepha ensemble --plot`'s frame once all
 // are done; before that its legend counts the runs done. Null before the first block, or when
 // the graphics device did not open.

@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "shared/machine_controls.h"
+#include "shared/run_record.h"
 #include "shared/scaling.h"
 
 namespace zepha::web {
@@ -90,6 +91,8 @@ inline constexpr int kProgramEndStatus = 1;
 // full screen, as in the window.
 inline constexpr const char* kScreenshotKey = "F12";
 inline constexpr const char* kFullScreenKey = "F11";
+// The help, as in the window: this key opens and closes it; Escape closes it too.
+inline constexpr const char* kHelpKey = "F1";
 
 // The window's machine control a control of the bar is, or none (a restart is the page's own).
 constexpr std::optional<hosts::ControlKey> machine_control(PageControl page) {

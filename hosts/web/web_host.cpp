@@ -26,8 +26,8 @@ EM_JS(int, zepha_page_take_control, (), { return Module.zephaPage.takeControl();
 EM_ASYNC_JS(void, zepha_page_wait, (double timeout_ms, int frame_current),
             { await Module.zephaPage.waitForEvent(timeout_ms, frame_current); });
 EM_ASYNC_JS(void, zepha_page_yield, (), { await Module.zephaPage.yieldTurn(); });
-EM_JS(void, zepha_page_controls, (int paused, int pace),
-      { Module.zephaPage.showControls(paused, pace); });
+EM_JS(void, zepha_page_controls, (int paused, int pace, int stepping),
+      { Module.zephaPage.showControls(paused, pace, stepping); });
 EM_JS(void, zepha_page_present,
       (const unsigned char* rgba, int bytes, int x, int y, int width, int height),
       { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes), x, y, width, height); });
@@ -49,6 +49,8 @@ EM_JS(void, zepha_page_seed, (int seed), { Module.zephaPage.showSeed(seed); });
 EM_JS(void, zepha_page_pointer, (int shown), { Module.zephaPage.showPointer(shown); });
 EM_JS(void, zepha_page_text, (const char* utf8),
       { Module.zephaPage.showText(UTF8ToString(utf8)); });
+EM_JS(void, zepha_page_drawn_text, (const char* utf8),
+      { Module.zephaPage.showDrawnText(UTF8ToString(utf8)); });
 
 // Set by the page (page.js) while it has input queued or a control pressed for the host, so
 // that a wait of the machine looks at one word of memory instead of calling into the page.
@@ -165,7 +167,7 @@ bool WebHost::page_calls() const {
 }
 
 void WebHost::report_controls() {
-    zepha_page_controls(controls_.paused() ? 1 : 0, controls_.pace());
+    zepha_page_controls(controls_.paused() ? 1 : 0, controls_.pace(), controls_.stepping() ? 1 : 0);
 }
 
 void WebHost::take_controls() {
@@ -203,6 +205,7 @@ void WebHost::hold_while_paused() {
     present(Clock::now());
     // What the machine stands still on is read out at once, the count of collisions with it.
     report_text(Clock::now(), true);
+    report_drawn_texts();
     report_controls();
     while (controls_.paused()) {
         const auto now = Clock::now();
@@ -372,6 +375,14 @@ void WebHost::report_text(Clock::time_point now, bool waiting) {
     }
 }
 
+void WebHost::report_drawn_texts() {
+    take_shown_texts_utf8(machine_->graphics(), drawn_texts_);
+    for (const std::string& text : drawn_texts_) {
+        zepha_page_drawn_text(text.c_str());
+    }
+    drawn_texts_.clear();
+}
+
 void WebHost::report_pointer() {
     const int shown = machine_->mouse().pointer_visible() ? 1 : 0;
     if (shown != pointer_reported_) {
@@ -402,6 +413,7 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     const bool fed = (calls || button_held_) && feed_events(now);
     report_seed();
     report_text(now, waiting);
+    report_drawn_texts();
     report_pointer();
 
     if (!waiting && controls_.pace() == 0) {
@@ -471,6 +483,7 @@ void WebHost::on_bell() {
 int WebHost::on_program_end(int status) {
     if (!restarting_) {
         report_text(Clock::now(), true);
+        report_drawn_texts();
         zepha_page_ended(status);
     }
     machine_ = nullptr;

@@ -61,6 +61,9 @@ private:
     // Hands the page the text plane as text for its screen-reader region: at once when the
     // program waits for the user, at a calm rate while it runs.
     void report_text(Clock::time_point now, bool waiting);
+    // Hands the page each text the program drew as it came into view (the graphics device's
+    // report), in the order drawn; the page reads them out at its own calm rate.
+    void report_drawn_texts();
     // Tells the page whether the machine shows its pointer, so that the browser shows its own
     // whenever the machine's is hidden and never both at once.
     void report_pointer();
@@ -107,6 +110,7 @@ private:
     Clock::time_point last_text_{};
     std::string text_;
     std::string text_shown_;
+    std::vector<std::string> drawn_texts_;
     int pointer_reported_ = -1;  // 1 shown, 0 hidden, -1 not yet told
 
     // The bells by the window's rule, on the page's audio clock counted in microseconds.

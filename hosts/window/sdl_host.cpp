@@ -1,9 +1,10 @@
 // The window host. Everything it does happens inside the machine's waits: a drawing program is
 // paced and presented at most about sixty times a second, a waiting one sleeps in the event
 // queue until an event or the next blink of the text cursor, and a paused one is held inside
-// its wait, the window still alive. The machine controls (F7-F10, F12), F6 and F11 never reach
-// the program. The picture is placed in whatever space the window really has by the rule
-// shared with the page (common/scaling.h), and the pointer is mapped back through that place.
+// its wait, the window still alive. The machine controls (F7-F10, F12), F6, F11 and the help
+// (F1, and Esc while it is open) never reach the program. The picture is placed in whatever space
+// the window really has by the rule shared with the page (common/scaling.h), and the pointer is
+// mapped back through that place.
 #include "window/sdl_host.h"
 
 #define SDL_MAIN_HANDLED
@@ -32,7 +33,9 @@
 #include "shared/mouse_feed.h"
 #include "shared/scaling.h"
 #include "shared/wait_policy.h"
+#include "window/window_help.h"
 #include "window/window_manager.h"
+#include "zepha/languages.h"
 
 namespace zepha::hosts {
 
@@ -138,6 +141,8 @@ private:
     void enter_fullscreen();
     void leave_fullscreen();
     void toggle_whole_pixels();
+    // The help over the picture, drawn by the host into what the window shows only.
+    void show_help(bool shown);
     // Returns true while the script still has input for the program to take.
     bool play_script(pc98::WaitKind kind, bool idle);
     void press_control(ControlKey key);
@@ -168,6 +173,11 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
+    // What the window shows while the help is open: the frame with the help over it. frame_
+    // stays as the machine composed it, for screenshots.
+    std::vector<std::uint32_t> with_help_;
+    const WindowHelp* help_ = &window_help("en");
+    bool help_open_ = false;
     BellSound bell_{kAudioRateHz, kBellLevel};
 
     WaitPolicy wait_{Clock::now()};
@@ -175,7 +185,10 @@ private:
 };
 
 SdlHost::SdlHost(const Options& options, std::optional<Script> script)
-    : options_(options), controls_(options.speed), frame_(pc98::kFrameWidth * pc98::kFrameHeight) {
+    : options_(options),
+      controls_(options.speed),
+      frame_(pc98::kFrameWidth * pc98::kFrameHeight),
+      with_help_(frame_.size()) {
     if (script) {
         player_.emplace(std::move(*script), files_);
     }
@@ -293,6 +306,9 @@ void SdlHost::fill_audio(void* host, Uint8* stream, int bytes) {
 
 void SdlHost::attach(pc98::Machine& machine) {
     machine_ = &machine;
+    // The help speaks the program's language, chosen by now.
+    help_ = &window_help(current_language());
+    controls_.set_hint(help_->title_hint);
     if (player_) {
         player_->attach(machine);
     }
@@ -365,7 +381,13 @@ void SdlHost::present(Clock::time_point now) {
     }
     const Shown view = current_view(now);
     pc98::compose_frame(*machine_, cursor_phase(now), frame_);
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(),
+    const std::uint32_t* shown = frame_.data();
+    if (help_open_) {
+        std::copy(frame_.begin(), frame_.end(), with_help_.begin());
+        draw_window_help(*help_, with_help_);
+        shown = with_help_.data();
+    }
+    SDL_UpdateTexture(texture_, nullptr, shown,
                       pc98::kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
     const PicturePlace place = picture_placement().place;
     const SDL_Rect target{place.x_px, place.y_px, place.width_px, place.height_px};
@@ -504,6 +526,11 @@ void SdlHost::toggle_whole_pixels() {
     wait_.invalidate();
 }
 
+void SdlHost::show_help(bool shown) {
+    help_open_ = shown;
+    wait_.invalidate();
+}
+
 void SdlHost::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -511,6 +538,16 @@ void SdlHost::handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             SDL_Keycode key = event.key.keysym.sym;
             bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F1) {
+                if (event.key.repeat == 0) {
+                    show_help(!help_open_);
+                }
+                return;
+            }
+            if (key == SDLK_ESCAPE && help_open_) {
+                show_help(false);
+                return;
+            }
             // A held F10 keeps stepping; the other controls act once per press.
             if (auto control = control_key(key)) {
                 if (event.key.repeat == 0 || *control == ControlKey::Step) {
@@ -536,6 +573,10 @@ void SdlHost::handle_event(const SDL_Event& event) {
                 }
                 return;
             }
+            // While the help is open the program's keys wait: nothing reaches it.
+            if (help_open_) {
+                return;
+            }
             // Printable keys come as text input, with the layout and Shift applied; the rest
             // arrive here, so each key reaches the machine exactly once.
             if (auto code = special_key_code(key)) {
@@ -544,6 +585,9 @@ void SdlHost::handle_event(const SDL_Event& event) {
             return;
         }
         case SDL_TEXTINPUT:
+            if (help_open_) {
+                return;
+            }
             for (const char* c = event.text.text; *c != '\0'; ++c) {
                 auto byte = static_cast<unsigned char>(*c);
                 if (byte >= 0x20 && byte <= 0x7E) {
@@ -560,6 +604,12 @@ void SdlHost::handle_event(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             const auto [x, y] = machine_point(event.button.x, event.button.y);
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            // A click on the help closes it and presses nothing under it; a release goes on,
+            // so that no button stays down in the machine.
+            if (down && help_open_) {
+                show_help(false);
+                return;
+            }
             if (event.button.button == SDL_BUTTON_LEFT) {
                 mouse_feed_.button(machine_->mouse(), pc98::MouseButton::Left, down, x, y);
             } else if (event.button.button == SDL_BUTTON_RIGHT) {

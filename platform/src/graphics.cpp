@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "platform/font.h"
 #include "platform/sjis.h"
@@ -149,7 +151,29 @@ void GraphicsDevice::open() {
     palette_ = kDefaultPalette;
     open_ = true;
     state_ = DrawingState{};
+    shown_texts_.clear();
+    for (auto& texts : hidden_texts_) {
+        texts.clear();
+    }
     ++revision_;
+}
+
+namespace {
+
+void keep_text(std::deque<DrawnText>& texts, DrawnText text) {
+    if (texts.size() >= GraphicsDevice::kMostTextsWaiting) {
+        texts.pop_front();
+    }
+    texts.push_back(std::move(text));
+}
+
+}  // namespace
+
+std::vector<DrawnText> GraphicsDevice::take_shown_texts() {
+    std::vector<DrawnText> taken(std::make_move_iterator(shown_texts_.begin()),
+                                 std::make_move_iterator(shown_texts_.end()));
+    shown_texts_.clear();
+    return taken;
 }
 
 void GraphicsDevice::set_active_page(int page) {
@@ -161,12 +185,18 @@ void GraphicsDevice::set_active_page(int page) {
 void GraphicsDevice::set_visual_page(int page) {
     if (page == 0 || page == 1) {
         state_.visual = page;
+        // What was drawn on the page while it was hidden comes into view now.
+        for (DrawnText& text : hidden_texts_[page]) {
+            keep_text(shown_texts_, std::move(text));
+        }
+        hidden_texts_[page].clear();
         ++revision_;
     }
 }
 
 void GraphicsDevice::clear_device() {
     pages_[state_.active].fill(0);
+    hidden_texts_[state_.active].clear();
     ++revision_;
 }
 
@@ -316,6 +346,11 @@ void GraphicsDevice::out_text(int x, int y, const char* sjis) {
     if (left < 0 || left >= kScreenWidth || top < 0 || top >= kScreenHeight) {
         // Nothing of it could be whole on the screen; also keeps the cell arithmetic in range.
         return;
+    }
+    if (length > 0) {
+        DrawnText drawn{state_.active, std::string(sjis, static_cast<std::size_t>(length))};
+        keep_text(state_.active == state_.visual ? shown_texts_ : hidden_texts_[state_.active],
+                  std::move(drawn));
     }
     int cell_x = static_cast<int>(left);
     const int cell_y = static_cast<int>(top);

@@ -28,7 +28,7 @@ std::string read_file(const fs::path& path) {
 // times, and writes what it saw as "name=value" lines.
 constexpr const char* kDriver = R"driver(
 set -u
-"$ZEPHA" --seed 5 --scale 1 --record r.csv --script s.txt 2>err.txt &
+"$ZEPHA" --lang en --seed 5 --scale 1 --record r.csv --script s.txt 2>err.txt &
 pid=$!
 wid=$(timeout 10 xdotool search --sync --name '^Zepha' | head -1)
 title() { xdotool getwindowname "$wid"; }
@@ -107,13 +107,13 @@ TEST(WindowControls, PauseStepPaceAndScreenshot) {
     const std::string context =
         read_file(dir / "seen.txt") + read_file(dir / "driver.txt") + read_file(dir / "err.txt");
 
-    EXPECT_EQ(seen["running"], "Zepha - seed 5 - 60 collisions/s") << context;
-    EXPECT_EQ(seen["paused"], "Zepha - seed 5 - 60 collisions/s - paused") << context;
+    EXPECT_EQ(seen["running"], "Zepha - seed 5 - 60 collisions/s - F1: help") << context;
+    EXPECT_EQ(seen["paused"], "Zepha - seed 5 - 60 collisions/s - paused - F1: help") << context;
     const long paused_rows = std::atol(seen["paused_rows"].c_str());
     EXPECT_GT(paused_rows, 0) << context;
     EXPECT_EQ(std::atol(seen["after_step"].c_str()), paused_rows + 1) << context;
     EXPECT_EQ(std::atol(seen["after_two_steps"].c_str()), paused_rows + 2) << context;
-    EXPECT_EQ(seen["still"], "Zepha - seed 5 - 60 collisions/s - paused") << context;
+    EXPECT_EQ(seen["still"], "Zepha - seed 5 - 60 collisions/s - paused - F1: help") << context;
     EXPECT_EQ(seen["slower"].find("Zepha - seed 5 - 30 collisions/s - paused"), 0u) << context;
     EXPECT_EQ(seen["resumed"].find("paused"), std::string::npos) << context;
     EXPECT_EQ(seen["status"], "1") << context;

@@ -104,6 +104,18 @@ TEST(MachineControls, TitleShowsSeedPacePauseAndANoticeForAWhile) {
 
     MachineControls fastest(0);
     EXPECT_EQ(fastest.title(7u, now), "Zepha - seed 7 - as fast as possible");
+
+    // A hint stays at the end, after the pause and before a notice, whose words go last.
+    controls.set_hint("F1: help");
+    EXPECT_EQ(controls.title(4242u, later),
+              "Zepha - seed 4242 - 120 collisions/s - paused - F1: help");
+    controls.show_notice("saved zepha-20261220-031501.png", later);
+    EXPECT_EQ(controls.title(4242u, later),
+              "Zepha - seed 4242 - 120 collisions/s - paused - F1: help - saved "
+              "zepha-20261220-031501.png");
+    controls.press(ControlKey::PauseResume);
+    EXPECT_EQ(controls.title(4242u, later + MachineControls::kNoticeDuration),
+              "Zepha - seed 4242 - 120 collisions/s - F1: help");
 }
 
 TEST(MachineControls, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the web page and runs the browser tests on it: the page, the lesson's controls, the
+# Builds the web page and runs the browser tests on it: the page, its reader and layouts, the lesson's controls, the
 # Japanese sessions' frames, then the lab's panel, all held to the native program. Fails, naming
 # the tool, when emscripten, Node.js, npm or Chromium is missing (tests/support/needs_tools.sh).
 set -euo pipefail
@@ -20,6 +20,8 @@ cd "$top/tests/web"
 # playwright-core only, as the lock file pins it; it never downloads a browser of its own.
 "$top/tools/npm-ready.sh" .
 node page_test.mjs "$site_build/site"
+# The page for a screen reader and on a class's devices, with axe-core (pinned by the lock file).
+node reader_test.mjs "$site_build/site"
 # The lesson's controls, whose record is held to the native program's --record, the Japanese
 # session against the native program's shots, and the lab's panel against the native command's
 # outputs: all need the native program.

@@ -7,6 +7,10 @@ import { drawSpeeds, drawTracks } from "./charts.js";
 import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
 import { explain } from "./figures.js";
 
+// The charts beside the plot, in CSS pixels: the mean squared speed, the sample tracks.
+const kSpeedSize = [280, 200];
+const kTracksSize = 200;
+
 // Sets the panel up in the page's #lab in the words of `says` (a table's lab); null where the
 // page has no place for it. What it returns is the panel's state and its arguments.
 export function startLab(says, language) {
@@ -91,6 +95,13 @@ export function startLab(says, language) {
     );
     section.append(form, status);
 
+    // The plot as the lab draws it, 640 x 400 (the PNG's pixels), and as the page shows it: at
+    // the place the hosts' rule gives it in the panel's room, in whole device pixels.
+    const plotFrame = element("canvas", {
+        width: String(kFrameWidth),
+        height: String(kFrameHeight),
+    });
+    const plotEnlarged = element("canvas", { width: "0", height: "0" });
     const plot = element("canvas", {
         id: "lab-plot",
         width: String(kFrameWidth),
@@ -100,26 +111,21 @@ export function startLab(says, language) {
     });
     const speed = element("canvas", {
         id: "lab-speed",
-        width: "280",
-        height: "200",
         role: "img",
         "aria-label": says.speed,
     });
     const tracks = element("canvas", {
         id: "lab-tracks",
-        width: "200",
-        height: "200",
         role: "img",
         "aria-label": says.tracks,
     });
-    section.append(
-        element(
-            "div",
-            { class: "lab-figures" },
-            plot,
-            element("div", { class: "lab-side" }, speed, tracks)
-        )
+    const figuresBox = element(
+        "div",
+        { class: "lab-figures" },
+        plot,
+        element("div", { class: "lab-side" }, speed, tracks)
     );
+    section.append(figuresBox);
     const explanation = element("div", { id: "lab-explanation" });
     section.append(explanation);
 
@@ -133,6 +139,7 @@ export function startLab(says, language) {
         reports: 0,
         refused: null,
         seconds: null,
+        estimatedSeconds: null,
         filledFromProgram: false,
     };
 
@@ -176,8 +183,117 @@ export function startLab(says, language) {
         return result;
     }
 
-    const plotContext = plot.getContext("2d", { alpha: false });
+    const plotContext = plotFrame.getContext("2d", { alpha: false });
     const plotImage = plotContext.createImageData(kFrameWidth, kFrameHeight);
+    const shownPlot = plot.getContext("2d", { alpha: false });
+    const enlargedPlot = plotEnlarged.getContext("2d", { alpha: false });
+    plotContext.fillStyle = "#fff";
+    plotContext.fillRect(0, 0, kFrameWidth, kFrameHeight);
+
+    // Each canvas holds the device pixels it covers and starts on a whole device pixel of the
+    // page; the plot goes where the program's picture would go in the same room (the page's
+    // program gives its placing rule; before it is there, the largest whole scale that fits).
+    let ratio = window.devicePixelRatio || 1;
+    let plotPlace = null;
+    let lastSpeeds = { points: new Float64Array(0), collisions: 0 };
+    let lastTracks = null;
+    function snap(canvas) {
+        canvas.style.transform = "none";
+        const box = canvas.getBoundingClientRect();
+        const x = (box.left + window.scrollX) * ratio;
+        const y = (box.top + window.scrollY) * ratio;
+        const dx = (Math.ceil(x - 1e-6) - x) / ratio;
+        const dy = (Math.ceil(y - 1e-6) - y) / ratio;
+        canvas.style.transform = dx === 0 && dy === 0 ? "none" : `translate(${dx}px, ${dy}px)`;
+    }
+    function sizeCanvas(canvas, width, height) {
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+        canvas.style.width = width / ratio + "px";
+        canvas.style.height = height / ratio + "px";
+    }
+    function placePlot() {
+        const room = Math.floor(
+            Math.min(kFrameWidth, figuresBox.clientWidth || kFrameWidth) * ratio
+        );
+        const height = Math.ceil((room * kFrameHeight) / kFrameWidth);
+        const program = window.Module?.zephaPage;
+        let place = null;
+        if (program?.state.loaded && program.state.failed === null) {
+            place = program.placePicture(room, height);
+        }
+        if (place === null || place.width === 0) {
+            const scale = Math.max(1, Math.floor(room / kFrameWidth));
+            place =
+                room < kFrameWidth
+                    ? {
+                          width: room,
+                          height: Math.floor((room * kFrameHeight) / kFrameWidth),
+                          scale: 1,
+                          smooth: true,
+                      }
+                    : {
+                          width: kFrameWidth * scale,
+                          height: kFrameHeight * scale,
+                          scale,
+                          smooth: false,
+                      };
+        }
+        plotPlace = place;
+        sizeCanvas(plot, place.width, place.height);
+        sizeCanvas(
+            plotEnlarged,
+            place.smooth ? kFrameWidth * place.scale : 0,
+            place.smooth ? kFrameHeight * place.scale : 0
+        );
+        paintPlot();
+    }
+    // As the program's picture is drawn: each pixel enlarged to a whole block, then, for a sharp
+    // fit, reduced smoothly from the next whole scale.
+    function paintPlot() {
+        if (plotPlace === null) {
+            return;
+        }
+        if (plotPlace.smooth) {
+            enlargedPlot.imageSmoothingEnabled = false;
+            enlargedPlot.drawImage(plotFrame, 0, 0, plotEnlarged.width, plotEnlarged.height);
+            shownPlot.imageSmoothingEnabled = true;
+            shownPlot.imageSmoothingQuality = "medium";
+            shownPlot.drawImage(plotEnlarged, 0, 0, plot.width, plot.height);
+        } else {
+            shownPlot.imageSmoothingEnabled = false;
+            shownPlot.drawImage(plotFrame, 0, 0, plot.width, plot.height);
+        }
+    }
+    function paintCharts() {
+        drawSpeeds(speed, lastSpeeds.points, lastSpeeds.collisions, says.speedTitle, ratio);
+        if (lastTracks !== null) {
+            drawTracks(tracks, ...lastTracks, ratio);
+        } else {
+            drawTracks(tracks, [], 0, 0, "", ratio);
+        }
+    }
+    // The page above the panel can move it by a fraction of a pixel (a line of text that wraps
+    // differently): the canvases are put back on whole device pixels whenever they are drawn.
+    function snapAll() {
+        for (const canvas of [plot, speed, tracks]) {
+            snap(canvas);
+        }
+    }
+    function placeAll() {
+        ratio = window.devicePixelRatio || 1;
+        placePlot();
+        sizeCanvas(speed, Math.round(kSpeedSize[0] * ratio), Math.round(kSpeedSize[1] * ratio));
+        sizeCanvas(tracks, Math.round(kTracksSize * ratio), Math.round(kTracksSize * ratio));
+        paintCharts();
+        snapAll();
+    }
+    placeAll();
+    window.addEventListener("resize", placeAll);
+    window.addEventListener("zepha-first-frame", placeAll);
+    new ResizeObserver(placeAll).observe(figuresBox);
     let collisions = 0;
     let startedAt = 0;
     let csvName = "zepha-ensemble.csv";
@@ -239,6 +355,7 @@ export function startLab(says, language) {
                 break;
             case "started":
                 state.runs = message.runs;
+                state.estimatedSeconds = message.estimatedSeconds;
                 collisions = message.collisions;
                 inputs.seed.value = String(message.seed);
                 csvName = "zepha-ensemble-" + message.seed + ".csv";
@@ -248,13 +365,13 @@ export function startLab(says, language) {
                     message.estimatedSeconds
                 );
                 progress.max = message.runs;
-                drawTracks(
-                    tracks,
+                lastTracks = [
                     message.tracks,
                     message.trackCount,
                     message.trackPoints,
-                    says.tracksTitle(message.trackCount)
-                );
+                    says.tracksTitle(message.trackCount),
+                ];
+                drawTracks(tracks, ...lastTracks, ratio);
                 break;
             case "progress":
                 state.runsDone = message.runsDone;
@@ -263,8 +380,11 @@ export function startLab(says, language) {
                 if (message.plot !== undefined) {
                     plotImage.data.set(new Uint8ClampedArray(message.plot));
                     plotContext.putImageData(plotImage, 0, 0);
+                    paintPlot();
                 }
-                drawSpeeds(speed, message.speeds, collisions, says.speedTitle);
+                snapAll();
+                lastSpeeds = { points: message.speeds, collisions: collisions };
+                drawSpeeds(speed, message.speeds, collisions, says.speedTitle, ratio);
                 showExplanation(message.figures);
                 if (message.done) {
                     state.done = true;
@@ -327,7 +447,7 @@ export function startLab(says, language) {
     });
     csvButton.addEventListener("click", () => worker.postMessage({ type: "csv" }));
     pngButton.addEventListener("click", () => {
-        plot.toBlob((blob) => download(blob, csvName.replace(/\.csv$/, ".png")), "image/png");
+        plotFrame.toBlob((blob) => download(blob, csvName.replace(/\.csv$/, ".png")), "image/png");
     });
 
     setRunning(false);

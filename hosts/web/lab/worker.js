@@ -11,6 +11,14 @@ import { kFrameHeight, kFrameWidth } from "../protocol.js";
 
 const kSliceMs = 100;
 const kReportMs = 250;
+// The estimate of how long the runs take comes from the runs themselves, timed at the start on
+// this machine and in this browser: a first few milliseconds, in which the browser finishes
+// compiling the runs' code, then a stretch timed. Both do runs of the ensemble, not extra work.
+const kWarmUpMs = 20;
+const kTimedMs = 60;
+// What the reports cost beside the runs (a plot and the estimates every quarter second), as a
+// share of the runs' own time.
+const kReportShare = 0.1;
 
 let ready = false;
 const waiting = [];
@@ -25,7 +33,8 @@ function copyDoubles(pointer, count) {
         : HEAPF64.slice(pointer >> 3, (pointer >> 3) + count);
 }
 
-function report(run) {
+// The progress so far, and what must travel with it.
+function progress(run) {
     const runsDone = run.runsDone;
     const message = {
         type: "progress",
@@ -43,7 +52,11 @@ function report(run) {
     message.speeds = copyDoubles(speeds, lab("speed_points")() * 4);
     transfer.push(message.speeds.buffer);
     message.figures = JSON.parse(UTF8ToString(lab("figures")()));
-    postMessage(message, transfer);
+    return [message, transfer];
+}
+
+function report(run) {
+    postMessage(...progress(run));
 }
 
 // One slice of work, then the event loop's turn: a message channel comes back at once,
@@ -86,6 +99,24 @@ function start(data) {
         });
         return;
     }
+    const runs = lab("runs")();
+    const startedAt = performance.now();
+    let runsDone = lab("step")(kWarmUpMs);
+    const timedFrom = performance.now();
+    const timedRuns = runsDone;
+    if (runsDone < runs) {
+        runsDone = lab("step")(kTimedMs);
+    }
+    const timedTo = performance.now();
+    const perRun = runsDone > timedRuns ? (timedTo - timedFrom) / (runsDone - timedRuns) : 0;
+    current = { runs: runs, runsDone: runsDone, reported: 0, reportCost: 0 };
+    // The first report, timed too: the last one costs as much.
+    const first = progress(current);
+    const now = performance.now();
+    current.reportCost = now - timedTo;
+    current.reported = now;
+    const estimatedMs =
+        now - startedAt + (runs - runsDone) * perRun * (1 + kReportShare) + current.reportCost;
     const trackCount = lab("track_count")();
     const trackPoints = lab("track_points")();
     const tracks = copyDoubles(lab("tracks")(), trackCount * trackPoints * 2);
@@ -95,15 +126,19 @@ function start(data) {
             runs: lab("runs")(),
             collisions: lab("collisions")(),
             seed: lab("seed")(),
-            estimatedSeconds: lab("estimated_seconds")(),
+            estimatedSeconds: estimatedMs / 1000,
             tracks: tracks,
             trackCount: trackCount,
             trackPoints: trackPoints,
         },
         [tracks.buffer]
     );
-    current = { runs: lab("runs")(), runsDone: 0, reported: performance.now(), reportCost: 0 };
-    channel.port2.postMessage(null);
+    postMessage(...first);
+    if (runsDone < runs) {
+        channel.port2.postMessage(null);
+    } else {
+        current = null;
+    }
 }
 
 function csv() {

@@ -5,6 +5,7 @@ import { kControl, kProgramEndStatus } from "../protocol.js";
 import { byteText, call, copyBytes } from "./program_memory.js";
 import { control, wakeHost } from "./input.js";
 import { englishWords, words } from "./chosen_words.js";
+import { accessibleName } from "../words/words.js";
 import { remember, remembered } from "./storage.js";
 import { askRestart, askStart, session } from "./session.js";
 import { bells, switchSound } from "./bell.js";
@@ -113,7 +114,18 @@ function download(blob, name) {
     bar.downloads += 1;
 }
 
+// The status line, a polite live region. The same words again (a second step) are said again:
+// the line is emptied first and filled a moment later, so that the reader hears a change.
+let noteTimer = null;
 function note(text) {
+    clearTimeout(noteTimer);
+    if (text !== "" && controlNote.textContent === text) {
+        controlNote.textContent = "";
+        noteTimer = setTimeout(() => {
+            controlNote.textContent = text;
+        }, 100);
+        return;
+    }
     controlNote.textContent = text;
 }
 
@@ -149,9 +161,12 @@ function saveRecord() {
     note(call("zepha_record_cut") ? words.recordCut(name) : words.saved(name));
 }
 
+// A switch shows its name and its state apart: the name stays, pressed or not, and the tooltip
+// says which it is.
 function showSound() {
     soundButton.setAttribute("aria-pressed", bells.soundOn ? "true" : "false");
-    soundButton.textContent = bells.soundOn ? words.soundOn : words.soundOff;
+    soundButton.textContent = words.sound;
+    soundButton.title = `${words.soundTip} (${bells.soundOn ? words.soundOn : words.soundOff})`;
 }
 showSound();
 
@@ -186,12 +201,16 @@ barButton(soundButton, () => {
     showSound();
 });
 
-// The machine controls' state, as the window's title would show it.
-export function showControls(paused, pace) {
-    bar.paused = Boolean(paused);
-    bar.pace = pace;
+// The machine controls' state, as the window's title would show it. A step runs one collision
+// and stands still again: the bar keeps showing Resume all the while.
+function showState() {
     pauseButton.textContent = bar.paused ? words.resume : words.pause;
-    pauseButton.setAttribute("aria-label", bar.paused ? englishWords.resume : englishWords.pause);
+    pauseButton.setAttribute(
+        "aria-label",
+        bar.paused
+            ? accessibleName(words.resume, englishWords.resume)
+            : accessibleName(words.pause, englishWords.pause)
+    );
     pauseButton.setAttribute("aria-pressed", bar.paused ? "true" : "false");
     stepButton.disabled = !session.running || !bar.paused;
     for (const button of [pauseButton, slowerButton, fasterButton]) {
@@ -200,16 +219,56 @@ export function showControls(paused, pace) {
     paceLine.textContent = bar.pace === null ? "" : words.pace(bar.pace);
 }
 
-// The bar as it is while the program runs again.
+// What the host last reported of this start, or null before its first report: the first
+// report of a start is its starting state, which nothing changed.
+let reported = null;
+
+// What a change of the controls did, said on the status line (a polite live region): paused,
+// running again, one collision on, the new pace.
+function announce(before, now) {
+    const said = [];
+    if (now.stepping && !before.stepping) {
+        said.push(words.announceStepped);
+    } else if (now.paused && !before.paused && !before.stepping) {
+        said.push(words.announcePaused);
+    } else if (!now.paused && !now.stepping && before.paused && !before.stepping) {
+        said.push(words.announceResumed);
+    }
+    if (now.pace !== before.pace) {
+        said.push(words.announcePace(now.pace));
+    }
+    if (said.length > 0) {
+        note(said.join(" "));
+    }
+}
+
+// The host's report of the machine controls: paused, the pace, and stepping (one collision
+// on its way while paused).
+export function showControls(paused, pace, stepping = 0) {
+    const now = { paused: Boolean(paused), pace: pace, stepping: Boolean(stepping) };
+    if (reported !== null && session.running) {
+        announce(reported, now);
+    }
+    reported = now;
+    bar.paused = now.paused || now.stepping;
+    bar.pace = pace;
+    showState();
+}
+
+// The bar as it is while the program runs again: the status line says nothing of the start
+// before.
 export function showStarted() {
     offer.hidden = true;
-    showControls(bar.paused, bar.pace);
+    reported = null;
+    note("");
+    showState();
 }
 
 // The program has ended: the offer of a new start, with the keyboard on it.
 export function offerNewStart(status) {
     bar.paused = false;
-    showControls(false, bar.pace);
+    reported = null;
+    showState();
     offerText.textContent = status === kProgramEndStatus ? words.ended : words.endedBadly;
     offer.hidden = false;
     startButton.focus({ preventScroll: true });

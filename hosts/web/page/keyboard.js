@@ -9,6 +9,7 @@ import { session } from "./session.js";
 import { startAudio } from "./bell.js";
 
 const canvas = document.getElementById("screen");
+const helpDialog = document.getElementById("help-dialog");
 
 // A key typed on one of the page's own controls stays with that control.
 function forTheProgram(event) {
@@ -32,7 +33,8 @@ window.addEventListener("keydown", (event) => {
         saveScreenshot();
         return;
     }
-    if (!session.running || !forTheProgram(event)) {
+    // While the help is open, its keys are its own: Esc closes it and reaches nothing else.
+    if (!session.running || !forTheProgram(event) || helpDialog.open) {
         return;
     }
     const code = keyCode(event);

@@ -1,13 +1,15 @@
 // The page's first script, before the program is fetched: it chooses the language, puts the
 // page's words in place, shows the failures that need no fetch to see, starts fetching the
 // program (zepha.wasm beside zepha.js) and sets up the lab's panel.
-import { askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
+import { accessibleName, askedLanguage, tableLanguage, wordsFor } from "../words/words.js";
 import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
+import { setUpHelp } from "./help.js";
 import {
     kFrameHeight,
     kFrameWidth,
     kFullScreenKey,
+    kHelpKey,
     kKeyOfControl,
     kScreenshotKey,
 } from "../protocol.js";
@@ -17,6 +19,7 @@ const kPageKeys = Object.freeze({
     ...kKeyOfControl,
     screenshot: kScreenshotKey,
     fullScreen: kFullScreenKey,
+    help: kHelpKey,
 });
 
 // A word of the table as the page shows it: a text, or what a word made of the page's keys and
@@ -48,10 +51,13 @@ function putWords() {
     for (const element of document.querySelectorAll("[data-word-label]")) {
         element.setAttribute("aria-label", words[element.dataset.wordLabel]);
     }
-    // The machine controls keep their English names for assistive technology and tests; the
-    // reader sees the page's words, and the tooltip says what each does and its key.
+    // The machine controls are named by the words they show and their English names, for
+    // assistive technology and tests; the tooltip says what each does and its key.
     for (const element of document.querySelectorAll("[data-word-name]")) {
-        element.setAttribute("aria-label", window.zephaEnglishWords[element.dataset.wordName]);
+        element.setAttribute(
+            "aria-label",
+            accessibleName(element.textContent, window.zephaEnglishWords[element.dataset.wordName])
+        );
     }
     for (const element of document.querySelectorAll("[data-word-title]")) {
         element.title = said(words[element.dataset.wordTitle]);
@@ -103,6 +109,17 @@ function loadProgram() {
     document.body.append(script);
 }
 
+// The bar's "Many runs" brings the lab's panel into view and gives it the keyboard.
+function leadToLab() {
+    const lab = document.getElementById("lab");
+    document.getElementById("to-lab").addEventListener("click", () => {
+        lab.scrollIntoView({ block: "start" });
+        lab.focus({ preventScroll: true });
+    });
+}
+
 putWords();
+window.zephaHelp = setUpHelp(words, kPageKeys);
 loadProgram();
 window.zephaLab = startLab(words.lab, shownLanguage);
+leadToLab();

@@ -23,7 +23,7 @@ export const picture = {
     place: null,
 };
 
-function readPlace(width, height, rule) {
+export function readPlace(width, height, rule) {
     return decodePlace(
         readInts(call("zepha_place_picture", width, height, rule), kPlaceFields.length)
     );

@@ -3,7 +3,7 @@
 // live in their own modules; this one only joins them, and gathers what the page knows for the
 // reader and the browser test into one view, `state`.
 import * as memory from "./program_memory.js";
-import { kRunFields } from "../protocol.js";
+import { kPixelRule, kRunFields } from "../protocol.js";
 import * as session from "./session.js";
 import { audioTime, bell, bells } from "./bell.js";
 import { blinking, countToggle, startBlink, stopBlink, blinkPicture } from "./blink.js";
@@ -18,9 +18,18 @@ import {
     waitForEvent,
 } from "./input.js";
 import { bar, offerNewStart, refuse, showControls, showStarted } from "./control_bar.js";
-import { fit, frameImage, framePixel, picture, present, show, shownPicture } from "./picture.js";
+import {
+    fit,
+    frameImage,
+    framePixel,
+    picture,
+    present,
+    readPlace,
+    show,
+    shownPicture,
+} from "./picture.js";
 import { hideLoading, instantiate } from "./loading.js";
-import { reader, showText } from "./reader.js";
+import { clearDrawnTexts, drawnBlocks, reader, showDrawnText, showText } from "./reader.js";
 import { words } from "./chosen_words.js";
 import "./keyboard.js";
 
@@ -81,6 +90,10 @@ const state = {
     get textUpdates() {
         return reader.updates;
     },
+    get drawnTexts() {
+        return reader.drawnTexts;
+    },
+    drawnBlocks,
     get paused() {
         return bar.paused;
     },
@@ -173,6 +186,11 @@ Module.zephaPage = {
     framePixel,
     frameImage,
     shownPicture,
+    // Where a 640 x 400 picture goes in a space of device pixels, by the hosts' one rule (the
+    // sharp fit): for the lab's plot, placed as the program's picture is.
+    placePicture(width, height) {
+        return readPlace(width, height, kPixelRule.sharp);
+    },
     blinkPicture,
     audioTime,
     bell,
@@ -180,6 +198,7 @@ Module.zephaPage = {
     started() {
         stopBlink();
         clear();
+        clearDrawnTexts();
         session.started();
         document.getElementById("seed").textContent = "";
         showPointer(false);
@@ -193,6 +212,7 @@ Module.zephaPage = {
 
     showPointer,
     showText,
+    showDrawnText,
 
     ended(status) {
         stopBlink();

@@ -81,6 +81,75 @@ export const en = {
     recordCut: (name) =>
         `Saved ${name}, which ends early: the page keeps at most the first million collisions ` +
         "of a start, fewer when the browser is short of memory.",
+    // What the machine controls did, on the status line for screen readers.
+    announcePaused: "Paused.",
+    announceResumed: "Running again.",
+    announceStepped: "One collision on, then still again.",
+    announcePace: (pace) => (pace === 0 ? "As fast as possible." : `${pace} collisions a second.`),
+    wholePixelsTip:
+        "Show the picture only at a whole number of screen pixels per pixel: every pixel " +
+        "stays an exact square, but the picture may be smaller than the room it has",
+    manyRuns: "Many runs",
+    manyRunsTip:
+        "Go to the lab below the picture: the same model run many times, against its theory",
+    helpButton: "Help",
+    helpTip: (keys) =>
+        `The keys, the mouse and touch, the options and the languages (${keys.help})`,
+    helpTitle: "Help: keys, mouse and options",
+    helpClose: "Close",
+    // The help dialog, as markup: `keys` names the page's keys (protocol.js), `columns` is the
+    // record's columns, each given by recordColumn below.
+    helpDialog: (keys, columns) => `
+        <h3>The program's keys</h3>
+        <ul>
+          <li>The form: type each value and press <kbd>Enter</kbd>; <kbd>Backspace</kbd> corrects.</li>
+          <li>The confirmation bar: <kbd>Enter</kbd> or <kbd>Y</kbd> starts the run, <kbd>N</kbd>
+            asks again, <kbd>X</kbd> ends (then <kbd>Y</kbd> ends, <kbd>N</kbd> goes back to the form).</li>
+          <li>During a run: <kbd>Space</kbd> shows the other page (the track or the R plot),
+            <kbd>D</kbd> shows the values until the next key.</li>
+          <li>When the run is over: any key opens the closing menu; there <kbd>G</kbd> or
+            <kbd>Enter</kbd> shows the plot page, <kbd>R</kbd> the R page, <kbd>X</kbd> ends.</li>
+        </ul>
+        <h3>Mouse and touch</h3>
+        <ul>
+          <li>Click or tap the buttons drawn on the picture instead of their keys.</li>
+          <li>Holding the mouse button, or a finger, on the picture pauses the run.</li>
+          <li>On a phone or tablet the on-screen keys under the picture send the keys; the
+            <kbd>Keys</kbd> button shows or hides them.</li>
+        </ul>
+        <h3>The page's own keys</h3>
+        <p>The program never sees these.</p>
+        <ul>
+          <li><kbd>${keys.pauseResume}</kbd> pause or resume; <kbd>${keys.step}</kbd> one collision
+            while paused; <kbd>${keys.slower}</kbd> and <kbd>${keys.faster}</kbd> half and twice the pace.</li>
+          <li><kbd>${keys.screenshot}</kbd> saves the picture; <kbd>${keys.fullScreen}</kbd> full
+            screen; <kbd>${keys.help}</kbd> this help, which <kbd>Esc</kbd> or <kbd>${keys.help}</kbd> closes.</li>
+          <li><kbd>Tab</kbd> leaves the picture for the page's buttons.</li>
+        </ul>
+        <h3>Options and languages</h3>
+        <ul>
+          <li><code>?seed=N</code> in the address repeats a run (0 to 65535); <code>?speed=N</code>
+            sets the collisions a second (0: as fast as possible).</li>
+          <li><code>?lang=ja</code> or <code>?lang=en</code> chooses the language of the program
+            and the page; the language link in the bar switches and starts afresh.</li>
+          <li>The program on a computer takes the same as <code>--seed</code>, <code>--speed</code>
+            and <code>--lang</code>, and F1 shows its help in the window.</li>
+        </ul>
+        <h3>The record's columns</h3>
+        <p>Record saves one row per collision, under these column names:</p>
+        <dl>${columns.map((name) => `<dt><code>${name}</code></dt><dd>${en.recordColumn[name]}</dd>`).join("")}</dl>
+    `,
+    // What each column of the record holds (protocol.js names them, in order).
+    recordColumn: {
+        collision: "the collision's number, 1 for the first of a run",
+        an: "the direction the light molecule comes from, in radians (0 to 2π, from the X axis), drawn at random",
+        ac: "the angle the collision turns the two molecules' relative velocity by, in radians, drawn at random",
+        x: "the Brownian molecule's X position after the collision (it starts at 0)",
+        y: "its Y position",
+        vx: "its velocity along X",
+        vy: "its velocity along Y",
+        r: "its distance R from where it started",
+    },
     // The help under the picture, as markup: what the program does, its form and its keys, the
     // address's options and the link to the source (a[data-source], which the page points at
     // the source it is served with). `keys` names the page's own keys (protocol.js).

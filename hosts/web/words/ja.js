@@ -76,6 +76,69 @@ export const ja = {
     recordCut: (name) =>
         `${name} を保存しましたが、途中までです。ページが記録するのは一回の開始につき最初の百万回の衝突まで、` +
         "ブラウザのメモリが足りなければそれより少なくなります。",
+    announcePaused: "一時停止しました。",
+    announceResumed: "再開しました。",
+    announceStepped: "衝突を一回進めて、また止まりました。",
+    announcePace: (pace) => (pace === 0 ? "最速にしました。" : `毎秒 ${pace} 回にしました。`),
+    wholePixelsTip:
+        "画面の一画素を、表示の画素の整数倍だけで拡大します。どの画素も正確な正方形のままですが、" +
+        "画面は使える広さより小さくなることがあります",
+    manyRuns: "多数回の実行",
+    manyRunsTip: "画面の下のラボへ移ります。同じモデルを何回も実行し、理論と比べます",
+    helpButton: "ヘルプ",
+    helpTip: (keys) => `キー、マウスとタッチ、オプション、言語の説明（${keys.help}）`,
+    helpTitle: "ヘルプ: キー、マウス、オプション",
+    helpClose: "閉じる",
+    helpDialog: (keys, columns) => `
+        <h3>プログラムのキー</h3>
+        <ul>
+          <li>入力欄: 値を入力して <kbd>Enter</kbd> を押します。<kbd>Backspace</kbd> で直せます。</li>
+          <li>確認のボタン: <kbd>Enter</kbd> か <kbd>Y</kbd> で実行、<kbd>N</kbd> で入力し直し、
+            <kbd>X</kbd> で終了（そのあと <kbd>Y</kbd> で終了、<kbd>N</kbd> で入力に戻ります）。</li>
+          <li>実行中: <kbd>Space</kbd> でもう一方のページ（軌跡か R のグラフ）、<kbd>D</kbd>
+            で次のキーまで値を表示します。</li>
+          <li>実行が終わったら: どれかのキーで終わりのメニューが開きます。<kbd>G</kbd> か
+            <kbd>Enter</kbd> でグラフのページ、<kbd>R</kbd> で R のページ、<kbd>X</kbd> で終了です。</li>
+        </ul>
+        <h3>マウスとタッチ</h3>
+        <ul>
+          <li>画面に描かれたボタンは、キーの代わりにクリックかタップで押せます。</li>
+          <li>画面の上でマウスのボタンか指を押したままにすると、実行が止まります。</li>
+          <li>スマートフォンやタブレットでは、画面の下のキーでキーを送れます。
+            <kbd>キー</kbd> のボタンで出したり隠したりできます。</li>
+        </ul>
+        <h3>ページのキー</h3>
+        <p>これらはプログラムには届きません。</p>
+        <ul>
+          <li><kbd>${keys.pauseResume}</kbd> 一時停止・再開、<kbd>${keys.step}</kbd> 一時停止中に衝突を一回、
+            <kbd>${keys.slower}</kbd> と <kbd>${keys.faster}</kbd> 速さを半分・二倍にします。</li>
+          <li><kbd>${keys.screenshot}</kbd> 画面保存、<kbd>${keys.fullScreen}</kbd> 全画面、
+            <kbd>${keys.help}</kbd> このヘルプ（<kbd>Esc</kbd> か <kbd>${keys.help}</kbd> で閉じます）。</li>
+          <li><kbd>Tab</kbd> で画面からページのボタンに移ります。</li>
+        </ul>
+        <h3>オプションと言語</h3>
+        <ul>
+          <li>アドレスの <code>?seed=N</code> で同じ実行を繰り返せます（0 から 65535）。
+            <code>?speed=N</code> は毎秒の衝突の回数です（0 で最速）。</li>
+          <li><code>?lang=ja</code> か <code>?lang=en</code> でプログラムとページの言語を選べます。
+            上の言語のリンクで切り替えると、最初から始まります。</li>
+          <li>コンピュータで動かすプログラムは <code>--seed</code>、<code>--speed</code>、
+            <code>--lang</code> を受け付け、ウィンドウの中で F1 を押すとヘルプが出ます。</li>
+        </ul>
+        <h3>記録の列</h3>
+        <p>「記録」は衝突ごとに一行を、次の名前の列で保存します。</p>
+        <dl>${columns.map((name) => `<dt><code>${name}</code></dt><dd>${ja.recordColumn[name]}</dd>`).join("")}</dl>
+    `,
+    recordColumn: {
+        collision: "衝突の番号。実行の最初の衝突が 1",
+        an: "微量分子が来る向き。ラジアン（X 軸から 0 から 2π）で、乱数で決まります",
+        ac: "衝突で二つの分子の相対速度が回る角度。ラジアンで、乱数で決まります",
+        x: "衝突のあとのブラウン分子の X 座標（0 から始まります）",
+        y: "その Y 座標",
+        vx: "その速度の X 成分",
+        vy: "その速度の Y 成分",
+        r: "出発点からの距離 R",
+    },
     // The help under the picture, as markup (see en.js).
     help: (keys) => `
         <p id="description">Zepha はブラウン運動を見せます。ブラウン分子に、まわりの気体の微量分子があらゆる方向から

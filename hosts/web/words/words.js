@@ -25,3 +25,10 @@ export function askedLanguage(search, preferred) {
     }
     return /^ja(-|$)/i.test(preferred ?? "") ? "ja" : "en";
 }
+
+// The name a control gives assistive technology: the words it shows, so that a reader who sees
+// them can say them to speech control, and its English name beside them when they are other
+// words, so that it answers to the same name in every language.
+export function accessibleName(shown, english) {
+    return shown.includes(english) ? shown : `${shown} (${english})`;
+}

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace pc98 {
 
@@ -31,8 +34,19 @@ constexpr std::uint8_t level_to_byte(int level) {
     return static_cast<std::uint8_t>(level * 17);
 }
 
+// A text the device drew, as the program gave it (Shift-JIS bytes), and the page it went on.
+struct DrawnText {
+    int page = 0;
+    std::string sjis;
+    bool operator==(const DrawnText&) const = default;
+};
+
 class GraphicsDevice {
 public:
+    // At most this many texts wait to be taken, and as many with each hidden page; past that
+    // the oldest go.
+    static constexpr std::size_t kMostTextsWaiting = 64;
+
     GraphicsDevice();
 
     // Resets pages, palette and state to what the device has right after opening.
@@ -74,6 +88,13 @@ public:
     void load_page(int index, const Page& pixels);
     const Palette& palette() const { return palette_; }
 
+    // The texts that came into view since they were last taken, in the order they appeared: a
+    // text drawn on the page on view at once; one drawn on the hidden page when that page is
+    // next shown, unless the page was cleared before. Each text comes once; a text that no
+    // pixel of could land on the screen, or an empty one, never comes.
+    bool has_shown_texts() const { return !shown_texts_.empty(); }
+    std::vector<DrawnText> take_shown_texts();
+
     // Bumped by every call that can change what is shown.
     std::uint64_t revision() const { return revision_; }
 
@@ -97,6 +118,8 @@ private:
     bool open_ = false;
     DrawingState state_{};
     std::uint64_t revision_ = 0;
+    std::deque<DrawnText> shown_texts_;
+    std::array<std::deque<DrawnText>, kPageCount> hidden_texts_;
 };
 
 }  // namespace pc98

@@ -42,6 +42,7 @@ const kKeys = {
     ...protocol.kKeyOfControl,
     screenshot: protocol.kScreenshotKey,
     fullScreen: protocol.kFullScreenKey,
+    help: protocol.kHelpKey,
 };
 
 for (const [language, table] of Object.entries(kTables)) {
@@ -67,6 +68,38 @@ for (const [language, table] of Object.entries(kTables)) {
         assert.ok(!help.includes("undefined"));
         assert.match(help, /<a data-source>[^<]+<\/a>/, "the help links to the source");
         assert.match(help, /id="description"/, "the help holds the picture's description");
+    });
+
+    test(`the ${language} help dialog names every key of the page and every column of the record`, () => {
+        const help = table.helpDialog(kKeys, protocol.kRecordColumns);
+        assert.ok(!help.includes("undefined"), help);
+        for (const [name, key] of Object.entries(kKeys)) {
+            assert.ok(help.includes(`<kbd>${key}</kbd>`), `the help names ${name}'s key ${key}`);
+        }
+        assert.ok(help.includes("<kbd>Esc</kbd>"), "the help says Esc closes it");
+        for (const code of ["ja", "en"]) {
+            assert.ok(help.includes(`?lang=${code}`), `the help names ?lang=${code}`);
+        }
+        for (const column of protocol.kRecordColumns) {
+            assert.ok(
+                help.includes(`<code>${column}</code>`),
+                `the help names the column ${column}`
+            );
+            assert.ok(table.recordColumn[column]?.length > 0, `a meaning for ${column}`);
+        }
+        assert.deepEqual(
+            Object.keys(table.recordColumn).sort(),
+            [...protocol.kRecordColumns].sort(),
+            "a meaning for each column, and only for them"
+        );
+        assert.ok(
+            table.helpTip(kKeys).includes(protocol.kHelpKey),
+            "the Help button's tip names its key"
+        );
+        for (const pace of [0, 30, 3840]) {
+            assert.ok(!table.announcePace(pace).includes("undefined"));
+        }
+        assert.ok(table.announcePace(30).includes("30"));
     });
 
     test(`the ${language} explanation names only figures the lab computes`, () => {
