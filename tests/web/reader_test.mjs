@@ -26,7 +26,7 @@ const kLanguages = [
         form: "Program Manager",
         captions: ["OK (Y)", "Retype (N)", "End (X)"],
         ended: "The run is complete.",
-        menu: ["Graph (G)", "R Func (R)", "End (X)"],
+        menu: ["Graph (G)", "R plot (R)", "Exit (X)"],
         paused: "Paused.",
         resumed: "Running again.",
         keys: ["F1", "F9", "Esc", "Space"],
