@@ -206,8 +206,12 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                        seeds + " seeds); --draws independent takes more");
     }
     const ModelParameters& p = options.spec.parameters;
-    if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {
+    if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0)) {
         return failure("the masses --mt and --mb must be 0 or more, not both 0");
+    }
+    // Each is finite, but the model divides by their sum.
+    if (!std::isfinite(p.mt + p.mb)) {
+        return failure("the sum of the masses --mt and --mb is too large");
     }
     return result;
 }

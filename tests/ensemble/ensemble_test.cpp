@@ -528,6 +528,40 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
               CommandAction::ShowHelp);
 }
 
+// Masses the model cannot share out are refused for the reason that holds: a sign or two zeros,
+// or finite masses whose sum is not.
+TEST(EnsembleCommand, MassesAreRefusedForTheirOwnReason) {
+    const std::string sign = "the masses --mt and --mb must be 0 or more, not both 0";
+    const std::string sum = "the sum of the masses --mt and --mb is too large";
+    const struct {
+        std::string_view mt;
+        std::string_view mb;
+        std::string reason;  // empty: taken
+    } cases[] = {
+        {"-1", "10", sign},
+        {"0", "0", sign},
+        {"-0", "0", sign},
+        {"1e308", "-1e308", sign},
+        {"1e308", "1e308", sum},
+        {"1.7976931348623157e308", "1e292", sum},
+        {"1.7976931348623157e308", "0", ""},
+        {"1e308", "1e-308", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mt) + " " + std::string(c.mb));
+        const std::vector<std::string_view> arguments = {
+            "--mt",    c.mt, "--mb",   c.mb, "--ut",         "2",  "--vb",   "0",
+            "--angle", "0",  "--push", "0",  "--collisions", "10", "--runs", "2"};
+        const ParsedCommand command = parse_ensemble_command(arguments, 0);
+        if (c.reason.empty()) {
+            EXPECT_EQ(command.action, CommandAction::Run) << command.error;
+        } else {
+            EXPECT_EQ(command.error,
+                      "zepha ensemble: " + c.reason + " (try 'zepha ensemble --help')");
+        }
+    }
+}
+
 // The longest runs one thread holds, as the usage text gives them, are the plan's own edge.
 TEST(EnsembleCommand, MostCollisionsInMemoryIsWhereThePlanStopsFitting) {
     const long most = most_collisions_in_memory();
