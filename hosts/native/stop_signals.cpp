@@ -32,7 +32,12 @@ StopSignals::StopSignals() {
     // a short write into the record.
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        sigaction(kStopSignals[i], &action, &previous_[i]);
+        sigaction(kStopSignals[i], nullptr, &previous_[i]);
+        // A signal ignored by whoever started the process (nohup, `trap '' HUP`, a shell's
+        // background job) stays ignored: the run is not theirs to stop that way.
+        if (previous_[i].sa_handler != SIG_IGN) {
+            sigaction(kStopSignals[i], &action, nullptr);
+        }
     }
 }
 

@@ -8,8 +8,9 @@
 
 namespace zepha::hosts {
 
-// Handles the stop signals while it lives and gives back the handlers there were before.
-// One at a time; a signal that came while it lived is forgotten when it goes.
+// Handles the stop signals while it lives and gives back the handlers there were before; a
+// signal the process was started with ignored stays ignored. One at a time; a signal that came
+// while it lived is forgotten when it goes.
 class StopSignals {
 public:
     StopSignals();

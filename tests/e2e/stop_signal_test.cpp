@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,8 +51,10 @@ protected:
         }
     }
 
-    // Starts the binary with standard input closed to it and standard error into a file.
-    void start(const std::vector<std::string>& arguments) {
+    // Starts the binary with standard input closed to it and standard error into a file, every
+    // stop signal at its default whatever this process was started with, except `ignored`
+    // (when not 0), which it inherits ignored as from nohup or `trap '' SIGNAL`.
+    void start(const std::vector<std::string>& arguments, int ignored = 0) {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -63,8 +66,53 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, path("stderr.txt").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            if (stop != ignored) {
+                sigaddset(&defaults, stop);
+            }
+        }
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        // An ignored disposition is what a new program inherits; this one is put back at once.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before = {};
+        if (ignored != 0) {
+            sigaction(ignored, &ignore, &before);
+        }
+        const int spawned =
+            posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+        if (ignored != 0) {
+            sigaction(ignored, &before, nullptr);
+        }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+    }
+
+    // Waits until the record has grown past `bytes`; false at the deadline or once the process
+    // has ended (left to wait_for_end to collect).
+    bool record_grows_past(std::uintmax_t bytes, std::chrono::seconds timeout) const {
+        const auto deadline = Clock::now() + timeout;
+        std::error_code error;
+        while (Clock::now() < deadline) {
+            siginfo_t ended = {};
+            if (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                    0 &&
+                ended.si_pid == pid_) {
+                return false;
+            }
+            const std::uintmax_t size = fs::file_size(path("record.csv"), error);
+            if (!error && size > bytes) {
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
     }
 
     // The raw wait status, or nothing when the process still runs at the deadline.
@@ -94,12 +142,7 @@ TEST_P(StopSignal, EndsWithItsStatusAndLeavesWholeOutputs) {
     start({ZEPHA_BINARY, "--headless", "--seed", "3", "--script", path("script.txt"), "--record",
            path("record.csv"), "--trace", path("trace.bin")});
     // Rows reach the file in blocks; the first block on disk means the run is under way.
-    const auto deadline = Clock::now() + 60s;
-    std::error_code error;
-    while (fs::file_size(path("record.csv"), error) == 0 || error) {
-        ASSERT_LT(Clock::now(), deadline) << "the record never grew";
-        std::this_thread::sleep_for(5ms);
-    }
+    ASSERT_TRUE(record_grows_past(0, 60s)) << "the record never grew";
     ASSERT_EQ(::kill(pid_, c.signal), 0);
     const std::optional<int> status = wait_for_end(30s);
     ASSERT_TRUE(status) << "the run went on after " << c.name;
@@ -112,6 +155,32 @@ TEST_P(StopSignal, EndsWithItsStatusAndLeavesWholeOutputs) {
         << errors;
     EXPECT_EQ(test_support::record_fault(test_support::read_file(path("record.csv"))), "");
     EXPECT_EQ(test_support::trace_fault(test_support::read_file(path("trace.bin"))), "");
+}
+
+// A stop signal the process was started with ignored is not a stop: the run goes on past it,
+// and another stop signal still ends it as usual.
+TEST_P(StopSignal, InheritedIgnoreIsKept) {
+    const StopCase c = GetParam();
+    const int other = c.signal == SIGTERM ? SIGINT : SIGTERM;
+    std::ofstream(path("script.txt")) << kEndlessRun;
+    start({ZEPHA_BINARY, "--headless", "--seed", "3", "--script", path("script.txt"), "--record",
+           path("record.csv"), "--trace", path("trace.bin")},
+          c.signal);
+    ASSERT_TRUE(record_grows_past(0, 60s)) << "the record never grew";
+    ASSERT_EQ(::kill(pid_, c.signal), 0);
+    std::error_code error;
+    const std::uintmax_t at_signal = fs::file_size(path("record.csv"), error);
+    ASSERT_FALSE(error);
+    // Rows go on arriving in blocks of a few KiB: many of them after the signal.
+    EXPECT_TRUE(record_grows_past(at_signal + 256 * 1024, 60s))
+        << "the run stopped at an ignored " << c.name << "; "
+        << test_support::read_file(path("stderr.txt"));
+    ASSERT_EQ(::kill(pid_, other), 0);
+    const std::optional<int> status = wait_for_end(30s);
+    ASSERT_TRUE(status) << "the run went on after signal " << other;
+    ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + other) << test_support::read_file(path("stderr.txt"));
+    EXPECT_EQ(test_support::record_fault(test_support::read_file(path("record.csv"))), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
