@@ -1,6 +1,7 @@
 // Names are compared by the file they reach (common/output_files.h), each script path once.
 #include "native/output_clash.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -12,21 +13,32 @@ std::string output_clash(const Options& options, const Script* script) {
     struct Output {
         std::string description;
         std::string path;
+        // For the script on standard input, which has no name: the file behind it.
+        std::optional<FileIdentity> file;
+    };
+    // Whether a write to `path` reaches the file of `output`.
+    const auto reaches = [](const std::string& path, const Output& output) {
+        return output.file ? reaches_file(path, *output.file) : same_file(path, output.path);
     };
     std::vector<Output> outputs;
     if (options.record) {
-        outputs.push_back({"--record " + *options.record, *options.record});
+        outputs.push_back({"--record " + *options.record, *options.record, std::nullopt});
     }
     if (options.trace) {
-        outputs.push_back({"--trace " + *options.trace, *options.trace});
+        outputs.push_back({"--trace " + *options.trace, *options.trace, std::nullopt});
     }
-    // Standard input names no file of its own.
     if (options.script && *options.script != "-") {
-        outputs.push_back({"the script " + *options.script, *options.script});
+        outputs.push_back({"the script " + *options.script, *options.script, std::nullopt});
+    } else if (options.script) {
+        // Read from standard input, the script is written over just the same when that is a
+        // file an output names; a pipe or a terminal is no file of anyone's.
+        if (const std::optional<FileIdentity> file = regular_file_on(0)) {
+            outputs.push_back({"the script on standard input", "", file});
+        }
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-            if (same_file(outputs[i].path, outputs[j].path)) {
+            if (reaches(outputs[i].path, outputs[j])) {
                 return "zepha: " + outputs[i].description + " and " + outputs[j].description +
                        " are the same file";
             }
@@ -58,7 +70,7 @@ std::string output_clash(const Options& options, const Script* script) {
         auto [found, fresh] = matches.try_emplace(*path, outputs.size());
         if (fresh) {
             for (std::size_t i = 0; i < outputs.size(); ++i) {
-                if (same_file(*path, outputs[i].path)) {
+                if (reaches(*path, outputs[i])) {
                     found->second = i;
                     break;
                 }

@@ -2,6 +2,7 @@
 // beside the target, so that the rename that puts one in place stays within one file system.
 #include "native/output_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -131,6 +132,24 @@ bool same_file(const std::string& a, const std::string& b) {
         return same && !error;
     }
     return full_name(followed(a)) == full_name(followed(b));
+}
+
+std::optional<FileIdentity> regular_file_on(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino)};
+}
+
+bool reaches_file(const std::string& path, const FileIdentity& file) {
+    // A link at the end is followed, as the open that writes would follow it; a file not yet
+    // made is another file.
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino)} == file;
 }
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {

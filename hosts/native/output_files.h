@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace zepha::hosts {
@@ -12,6 +13,19 @@ namespace zepha::hosts {
 // Existing files that are not regular (a terminal, /dev/null, a pipe) take both writers' bytes
 // in turn without one undoing the other, so they never count.
 bool same_file(const std::string& a, const std::string& b);
+
+// A regular file as the system knows it, whatever its names.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The regular file open on `descriptor` (standard input, say), or nothing when it is not one.
+std::optional<FileIdentity> regular_file_on(int descriptor);
+
+// True when writing to `path` would write the regular file `file`.
+bool reaches_file(const std::string& path, const FileIdentity& file);
 
 // A file written beside its target under a name of its own and renamed onto the target when
 // complete. Until then the target keeps what it held; a temporary that is not put in place is

@@ -42,11 +42,13 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << text;
     }
     // Runs the binary with `arguments` in the test's folder; `redirect` sends its standard
-    // output somewhere (a file of the folder unless told), standard error goes to err.txt.
-    int run(const std::string& arguments, const std::string& redirect = ">out.txt") const {
+    // output somewhere (a file of the folder unless told), standard error goes to err.txt,
+    // standard input comes from `input`.
+    int run(const std::string& arguments, const std::string& redirect = ">out.txt",
+            const std::string& input = "/dev/null") const {
         const std::string command = "cd '" + dir.string() + "' && timeout 60 '" +
                                     std::string(ZEPHA_BINARY) + "' " + arguments + " " + redirect +
-                                    " 2>err.txt </dev/null";
+                                    " 2>err.txt <" + input;
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -114,6 +116,49 @@ TEST_F(Outputs, TwoOutputsOnOneFileAreRefusedBeforeAnything) {
         EXPECT_EQ(read_file(dir / "s.txt"), c.script);
         EXPECT_FALSE(fs::exists(dir / "t.txt")) << "the program ran";
     }
+}
+
+// A script read from standard input is written over as surely as one named, when standard input
+// is a file an output reaches: refused, and the script left as it was. A pipe on standard input
+// is no file an output could reach.
+TEST_F(Outputs, ScriptOnStandardInputIsAnOutputsFileToo) {
+    const std::string script = "key 28\ntext t.txt\n";
+    struct Case {
+        std::string arguments;
+        std::string script;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--record s.txt", script, "--record s.txt and the script on standard input are the same"},
+        {"--trace sub/../s.txt", script, "--trace sub/../s.txt and the script on standard input"},
+        {"--record link", script, "--record link and the script on standard input"},
+        {"--trace /dev/stdin", script, "--trace /dev/stdin and the script on standard input"},
+        {"", "key 28\ntext s.txt\n", "-:2: text s.txt would write over the script on standard"},
+        {"--record r.csv", "page 0 ./link\n", "-:1: page ./link would write over the script on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " / " + c.script);
+        fs::remove_all(dir / "link");
+        fs::remove_all(dir / "t.txt");
+        write("s.txt", c.script);
+        fs::create_symlink("s.txt", dir / "link");
+        EXPECT_EQ(run("--headless --script - --seed 1 " + c.arguments, ">out.txt", "s.txt"),
+                  kUsage);
+        const std::string text = errors();
+        EXPECT_TRUE(text.starts_with("zepha: ")) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        EXPECT_EQ(read_file(dir / "s.txt"), c.script);
+        EXPECT_FALSE(fs::exists(dir / "t.txt")) << "the program ran";
+    }
+    // Through a pipe the same script runs, its output written.
+    write("s.txt", script);
+    const std::string piped = "cd '" + dir.string() + "' && cat s.txt | timeout 60 '" +
+                              std::string(ZEPHA_BINARY) +
+                              "' --headless --script - --seed 1 --record r.csv 2>err.txt";
+    const int raw = std::system(piped.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kUsedUp) << raw << errors();
+    EXPECT_TRUE(fs::exists(dir / "t.txt")) << errors();
 }
 
 // What is not a clash: one script writing a file twice (the later shot is the one asked for),
