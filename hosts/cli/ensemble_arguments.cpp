@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/ensemble_plan.h"
+#include "cli/file_names.h"
 #include "cli/options.h"
 #include "cli/whole_number.h"
 
@@ -172,6 +173,9 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
             case Name::Plot:
                 if (value->empty()) {
                     return "a file name";
+                }
+                if (hosts::control_byte_in(*value)) {
+                    return hosts::kOutputFileName;
                 }
                 (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
                 break;

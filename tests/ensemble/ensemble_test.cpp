@@ -491,6 +491,8 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
         {{"--seed", "65536"}, "--seed"},
         {{"--threads", "0"}, "--threads"},
         {{"--csv="}, "--csv"},
+        {{"--csv", "a\nb.csv"}, "bad value 'a\\x0Ab.csv' for --csv (a file name without control"},
+        {{"--plot=p\x1b.png"}, "for --plot (a file name without control bytes)"},
         {{"--frobnicate", "1"}, "unknown option"},
         {{"extra"}, "unexpected argument"},
         {{"--plot"}, "needs a value"},
