@@ -52,9 +52,12 @@ int run_headless(const Options& options, ProgramEntry entry) {
         std::fprintf(stderr, "%s\n", parse.error.c_str());
         return kStatusUsage;
     }
-    if (std::string clash = output_clash(options, &*parse.script); !clash.empty()) {
-        std::fprintf(stderr, "%s\n", clash.c_str());
-        return kStatusUsage;
+    for (const std::string& fault :
+         {output_clash(options, &*parse.script), unwritable_script_output(*parse.script)}) {
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+            return kStatusUsage;
+        }
     }
     StopSignals stop_signals;
     HeadlessHost host(std::move(*parse.script));

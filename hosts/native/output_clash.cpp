@@ -2,12 +2,31 @@
 #include "native/output_clash.h"
 
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "native/output_files.h"
 
 namespace zepha::hosts {
+
+namespace {
+
+// The command's word for an output command, or nothing for an input.
+const char* output_verb(CommandKind kind) {
+    switch (kind) {
+        case CommandKind::Shot:
+            return "shot";
+        case CommandKind::Page:
+            return "page";
+        case CommandKind::Text:
+            return "text";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
 
 std::string output_clash(const Options& options, const Script* script) {
     struct Output {
@@ -51,19 +70,9 @@ std::string output_clash(const Options& options, const Script* script) {
     std::unordered_map<std::string, std::size_t> matches;
     for (std::size_t index = 0; index < script->size(); ++index) {
         const CommandView command = script->at(index);
-        const char* verb = nullptr;
-        switch (command.kind) {
-            case CommandKind::Shot:
-                verb = "shot";
-                break;
-            case CommandKind::Page:
-                verb = "page";
-                break;
-            case CommandKind::Text:
-                verb = "text";
-                break;
-            default:
-                continue;
+        const char* verb = output_verb(command.kind);
+        if (verb == nullptr) {
+            continue;
         }
         const std::string path_text(command.bytes);
         const std::string* path = &path_text;
@@ -79,6 +88,24 @@ std::string output_clash(const Options& options, const Script* script) {
         if (found->second < outputs.size()) {
             return "zepha: " + script->name() + ":" + std::to_string(command.line) + ": " + verb +
                    " " + *path + " would write over " + outputs[found->second].description;
+        }
+    }
+    return {};
+}
+
+std::string unwritable_script_output(const Script& script) {
+    // A script may name one file many times; each name is looked at once.
+    std::unordered_map<std::string_view, bool> seen;
+    for (std::size_t index = 0; index < script.size(); ++index) {
+        const CommandView command = script.at(index);
+        const char* verb = output_verb(command.kind);
+        if (verb == nullptr || !seen.try_emplace(command.bytes, true).second) {
+            continue;
+        }
+        const std::string path(command.bytes);
+        if (const std::string reason = unwritable_reason(path); !reason.empty()) {
+            return "zepha: " + script.name() + ":" + std::to_string(command.line) +
+                   ": cannot write " + verb + " " + path + ": " + reason;
         }
     }
     return {};

@@ -15,4 +15,10 @@ namespace zepha::hosts {
 // shot replacing an earlier one is what the script asks for.
 std::string output_clash(const Options& options, const Script* script);
 
+// The first of the script's output commands whose file could not be written (a folder that is
+// not there, one that takes no new files, a folder in the file's place): "zepha: ..." in one
+// line, or the empty string. Checked before --record and --trace are emptied, so that a script
+// that would fail on its outputs costs no earlier file.
+std::string unwritable_script_output(const Script& script);
+
 }  // namespace zepha::hosts

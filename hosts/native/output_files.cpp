@@ -134,6 +134,31 @@ bool same_file(const std::string& a, const std::string& b) {
     return full_name(followed(a)) == full_name(followed(b));
 }
 
+std::string unwritable_reason(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            return std::strerror(EISDIR);
+        }
+        return ::access(path.c_str(), W_OK) == 0 ? "" : reason_of(errno);
+    }
+    if (errno != ENOENT) {
+        return reason_of(errno);
+    }
+    // Not there (or a link to nothing yet): made in the folder the name ends in.
+    fs::path folder = followed(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (::stat(folder.c_str(), &status) != 0) {
+        return reason_of(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return std::strerror(ENOTDIR);
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? "" : reason_of(errno);
+}
+
 std::optional<FileIdentity> regular_file_on(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -27,6 +27,12 @@ std::optional<FileIdentity> regular_file_on(int descriptor);
 // True when writing to `path` would write the regular file `file`.
 bool reaches_file(const std::string& path, const FileIdentity& file);
 
+// Why a file could not be written at `path`, found without making or changing anything ("No
+// such file or directory" for a folder that is not there), or the empty string when it could.
+// A file that is there must take writing; one still to be made needs a folder that takes new
+// files.
+std::string unwritable_reason(const std::string& path);
+
 // A file written beside its target under a name of its own and renamed onto the target when
 // complete. Until then the target keeps what it held; a temporary that is not put in place is
 // removed when this ends. A target that exists and is not a regular file (/dev/stdout) is

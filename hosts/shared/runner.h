@@ -24,9 +24,10 @@ public:
 // The machine's options for the command line, the trace file aside.
 pc98::MachineOptions machine_options(const Options& options);
 
-// Opens the trace file when asked (failing with status 2 and one line on standard error),
-// builds the machine, runs `entry` on it and returns the exit status. A program entry that
-// returns instead of calling exit() ends with status 0.
+// Opens the trace and the record when asked, both before either is emptied (failing with
+// status 2 and one line on standard error, and leaving both as they were), builds the machine,
+// runs `entry` on it and returns the exit status. A program entry that returns instead of
+// calling exit() ends with status 0.
 int run_program(ProgramHost& host, const Options& options, ProgramEntry entry);
 
 }  // namespace zepha::hosts

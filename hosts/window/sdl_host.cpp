@@ -725,9 +725,12 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         }
         script = std::move(parse.script);
     }
-    if (std::string clash = output_clash(options, script ? &*script : nullptr); !clash.empty()) {
-        std::fprintf(stderr, "%s\n", clash.c_str());
-        return kStatusUsage;
+    for (const std::string& fault : {output_clash(options, script ? &*script : nullptr),
+                                     script ? unwritable_script_output(*script) : std::string()}) {
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+            return kStatusUsage;
+        }
     }
     // Declared before the host, so that its handlers stay until the window is gone.
     StopSignals stop_signals;

@@ -161,6 +161,47 @@ TEST_F(Outputs, ScriptOnStandardInputIsAnOutputsFileToo) {
     EXPECT_TRUE(fs::exists(dir / "t.txt")) << errors();
 }
 
+// An output that cannot be written is found before any output is emptied: the files of an
+// earlier run stay as they were, and none is left made by the failed one.
+TEST_F(Outputs, OutputThatCannotBeOpenedCostsNoOtherOutput) {
+    struct Case {
+        std::string arguments;
+        std::string script;
+        std::string reason;
+    };
+    const std::string idle = "key 28\ntext t.txt\n";
+    const Case cases[] = {
+        {"--trace old.bin --record none/r.csv", idle, "zepha: cannot write record none/r.csv: "},
+        {"--record old.csv --trace none/t.bin", idle, "zepha: cannot write trace none/t.bin: "},
+        {"--trace new.bin --record none/r.csv", idle, "zepha: cannot write record none/r.csv"},
+        {"--record new.csv --trace sub", idle, "zepha: cannot write trace sub: Is a directory"},
+        {"--trace old.bin --record old.csv", "key 28\ntext t.txt\nshot none/s.png\n",
+         "zepha: s.txt:3: cannot write shot none/s.png: No such file or directory"},
+        {"--trace old.bin --record old.csv", "page 1 sub\n",
+         "zepha: s.txt:1: cannot write page sub: Is a directory"},
+        {"--record old.csv", "text old.bin/t.txt\n",
+         "zepha: s.txt:1: cannot write text old.bin/t.txt: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " / " + c.script);
+        for (const char* name : {"new.bin", "new.csv", "t.txt"}) {
+            fs::remove(dir / name);
+        }
+        write("old.bin", "earlier trace\n");
+        write("old.csv", "earlier record\n");
+        write("s.txt", c.script);
+        EXPECT_EQ(run("--headless --script s.txt --seed 1 " + c.arguments), kUsage);
+        const std::string text = errors();
+        EXPECT_TRUE(text.starts_with(c.reason)) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        EXPECT_EQ(read_file(dir / "old.bin"), "earlier trace\n");
+        EXPECT_EQ(read_file(dir / "old.csv"), "earlier record\n");
+        for (const char* name : {"new.bin", "new.csv", "t.txt"}) {
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+        }
+    }
+}
+
 // What is not a clash: one script writing a file twice (the later shot is the one asked for),
 // and devices that take every writer's bytes.
 TEST_F(Outputs, OneScriptWritingAFileTwiceIsItsOwnBusiness) {
