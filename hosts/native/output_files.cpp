@@ -281,9 +281,10 @@ void ReplacingFile::discard() {
 }
 
 void remove_temporaries_on_signals() {
+    // SIGPIPE too: a progress line or a table into a pipe whose reader went away.
     for (int signal_number : {SIGINT, SIGTERM,
 #ifdef SIGHUP
-                              SIGHUP
+                              SIGHUP, SIGPIPE
 #endif
          }) {
         if (std::signal(signal_number, remove_temporaries_and_end) == SIG_IGN) {

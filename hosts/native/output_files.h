@@ -77,9 +77,9 @@ private:
     std::string error_;
 };
 
-// From now on, SIGINT, SIGTERM and SIGHUP first remove the temporaries of every ReplacingFile
-// still pending, then end the process as the signal would have (an ignored signal stays
-// ignored). For commands that hold no other state a signal could save.
+// From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE first remove the temporaries of every
+// ReplacingFile still pending, then end the process as the signal would have (an ignored signal
+// stays ignored). For commands that hold no other state a signal could save.
 void remove_temporaries_on_signals();
 
 }  // namespace zepha::hosts

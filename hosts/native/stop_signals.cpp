@@ -10,7 +10,7 @@ namespace zepha::hosts {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 std::atomic<int> received_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -34,8 +34,10 @@ StopSignals::StopSignals() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], nullptr, &previous_[i]);
         // A signal ignored by whoever started the process (nohup, `trap '' HUP`, a shell's
-        // background job) stays ignored: the run is not theirs to stop that way.
-        if (previous_[i].sa_handler != SIG_IGN) {
+        // background job) stays ignored: the run is not theirs to stop that way. A broken pipe
+        // is no one's request but an output gone, and ignoring SIGPIPE only asks not to be
+        // killed by it, which the handler never does: it is always noted.
+        if (previous_[i].sa_handler != SIG_IGN || kStopSignals[i] == SIGPIPE) {
             sigaction(kStopSignals[i], &action, nullptr);
         }
     }

@@ -138,12 +138,18 @@ bool open_outputs(const Options& options, std::FILE*& trace, std::FILE*& record)
 }
 
 bool close_output(OutputFile& file, const std::optional<std::string>& path, const char* what) {
+    // A pipe fails a write for one reason only, its reader gone, and the stream keeps no errno
+    // of a write it failed earlier.
+    struct stat status {};
+    const bool pipe = file.get() != nullptr && ::fstat(::fileno(file.get()), &status) == 0 &&
+                      (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
     errno = 0;
     if (file.close()) {
         return true;
     }
+    const int error = errno != 0 ? errno : pipe ? EPIPE : 0;
     std::fprintf(stderr, "zepha: cannot write %s %s: %s\n", what, path->c_str(),
-                 errno != 0 ? std::strerror(errno) : "write error");
+                 error != 0 ? std::strerror(error) : "write error");
     return false;
 }
 

@@ -190,7 +190,7 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SDL would turn SIGINT and SIGTERM into a quit event but leave SIGHUP to kill the process
-    // with the record cut short; StopSignals handles all three alike.
+    // with the record cut short; StopSignals handles all three alike, and SIGPIPE.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError{SDL_GetError()};

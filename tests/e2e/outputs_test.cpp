@@ -1,6 +1,7 @@
 // What the commands write, through the program binary: a standard output that takes nothing is
 // a failure; two outputs on one file are refused before anything is written; an interrupted
 // ensemble leaves the files of an earlier one as they were.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -220,13 +222,29 @@ TEST_F(Outputs, InterruptedEnsembleLeavesTheOldFiles) {
     const std::string binary = ZEPHA_BINARY;
     const std::string csv = (dir / "t.csv").string();
     const std::string plot = (dir / "p.png").string();
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal_number);
+    // Each signal sent, and a broken pipe met for real: the progress line into a pipe whose
+    // reader went away.
+    const struct {
+        int signal_number;
+        bool broken_pipe;
+    } stops[] = {
+        {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGPIPE, false}, {SIGPIPE, true}};
+    for (const auto [signal_number, broken_pipe] : stops) {
+        SCOPED_TRACE(std::to_string(signal_number) + (broken_pipe ? " through a pipe" : ""));
+        int progress[2];
+        ASSERT_EQ(::pipe2(progress, O_CLOEXEC), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+                std::signal(stop, SIG_DFL);
+            }
             std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
+            if (broken_pipe) {
+                ::dup2(progress[1], STDERR_FILENO);
+            } else {
+                std::freopen("/dev/null", "w", stderr);
+            }
             // Minutes of work on one core: the signal comes long before its end.
             ::execl(binary.c_str(), binary.c_str(), "ensemble", "--mt", "1", "--mb", "10", "--ut",
                     "2", "--vb", "1", "--angle", "0", "--push", "0", "--collisions", "100000",
@@ -244,7 +262,11 @@ TEST_F(Outputs, InterruptedEnsembleLeavesTheOldFiles) {
             }
         }
         EXPECT_EQ(temporaries, 2);
-        ::kill(child, signal_number);
+        ::close(progress[1]);
+        ::close(progress[0]);
+        if (!broken_pipe) {
+            ::kill(child, signal_number);
+        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;

@@ -42,19 +42,20 @@ void PrintTo(const StopCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class StopSignal : public ::testing::TestWithParam<StopCase> {
+class StoppedRun : public ::testing::Test {
 protected:
-    ~StopSignal() override {
+    ~StoppedRun() override {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
     }
 
-    // Starts the binary with standard input closed to it and standard error into a file, every
-    // stop signal at its default whatever this process was started with, except `ignored`
-    // (when not 0), which it inherits ignored as from nohup or `trap '' SIGNAL`.
-    void start(const std::vector<std::string>& arguments, int ignored = 0) {
+    // Starts the binary with standard input closed to it, standard output to `output` (when
+    // not -1, else nowhere) and standard error into a file, every stop signal at its default
+    // whatever this process was started with, except `ignored` (when not 0), which it inherits
+    // ignored as from nohup or `trap '' SIGNAL`.
+    void start(const std::vector<std::string>& arguments, int ignored = 0, int output = -1) {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -63,7 +64,11 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (output >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, path("stderr.txt").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawnattr_t attributes;
@@ -136,6 +141,8 @@ protected:
     pid_t pid_ = -1;
 };
 
+class StopSignal : public StoppedRun, public ::testing::WithParamInterface<StopCase> {};
+
 TEST_P(StopSignal, EndsWithItsStatusAndLeavesWholeOutputs) {
     const StopCase c = GetParam();
     std::ofstream(path("script.txt")) << kEndlessRun;
@@ -157,9 +164,17 @@ TEST_P(StopSignal, EndsWithItsStatusAndLeavesWholeOutputs) {
     EXPECT_EQ(test_support::trace_fault(test_support::read_file(path("trace.bin"))), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"},
+                                           StopCase{SIGHUP, "SIGHUP"},
+                                           StopCase{SIGPIPE, "SIGPIPE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class IgnoredStopSignal : public StopSignal {};
+
 // A stop signal the process was started with ignored is not a stop: the run goes on past it,
 // and another stop signal still ends it as usual.
-TEST_P(StopSignal, InheritedIgnoreIsKept) {
+TEST_P(IgnoredStopSignal, InheritedIgnoreIsKept) {
     const StopCase c = GetParam();
     const int other = c.signal == SIGTERM ? SIGINT : SIGTERM;
     std::ofstream(path("script.txt")) << kEndlessRun;
@@ -183,9 +198,57 @@ TEST_P(StopSignal, InheritedIgnoreIsKept) {
     EXPECT_EQ(test_support::record_fault(test_support::read_file(path("record.csv"))), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredStopSignal,
                          ::testing::Values(StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"},
                                            StopCase{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PipedOutput {
+    const char* name;
+    const char* piped;  // the option whose file is the pipe
+    const char* kept;   // the option whose file is on the disk
+    std::string (*fault)(const std::string&);
+};
+
+void PrintTo(const PipedOutput& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokenPipe : public StoppedRun, public ::testing::WithParamInterface<PipedOutput> {};
+
+// A record or a trace into a pipe whose reader goes away mid-run: the run ends by itself at
+// the next collision, as a stop signal ends it, the output on the disk is whole, and the
+// output that could not be written makes the status 2.
+TEST_P(BrokenPipe, EndsTheRunWithTheOtherOutputWhole) {
+    const PipedOutput c = GetParam();
+    std::ofstream(path("script.txt")) << kEndlessRun;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    start({ZEPHA_BINARY, "--headless", "--seed", "3", "--script", path("script.txt"), c.piped,
+           "/dev/stdout", c.kept, path("kept.out")},
+          0, ends[1]);
+    ::close(ends[1]);
+    // The first bytes through the pipe mean the run is under way; then the reader goes.
+    char bytes[4096];
+    ASSERT_GT(::read(ends[0], bytes, sizeof bytes), 0) << "nothing came through the pipe";
+    ::close(ends[0]);
+    const std::optional<int> status = wait_for_end(30s);
+    ASSERT_TRUE(status) << "the run went on after its reader went away";
+    const std::string errors = test_support::read_file(path("stderr.txt"));
+    ASSERT_TRUE(WIFEXITED(*status))
+        << "killed by signal " << WTERMSIG(*status) << " instead of ending by itself; " << errors;
+    EXPECT_EQ(WEXITSTATUS(*status), 2) << errors;
+    EXPECT_EQ(errors, "zepha: stopped by signal " + std::to_string(SIGPIPE) +
+                          " (Broken pipe)\nzepha: cannot write " + (c.piped + 2) +
+                          " /dev/stdout: Broken pipe\n");
+    EXPECT_EQ(c.fault(test_support::read_file(path("kept.out"))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BrokenPipe,
+                         ::testing::Values(PipedOutput{"RecordInAPipe", "--record", "--trace",
+                                                       test_support::trace_fault},
+                                           PipedOutput{"TraceInAPipe", "--trace", "--record",
+                                                       test_support::record_fault}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -317,8 +317,9 @@ void PrintTo(const StopCase& c, std::ostream* out) {
 
 class WindowStopSignal : public WindowHostTest, public ::testing::WithParamInterface<StopCase> {};
 
-// Mid-run, each stop signal is the window closed: status 1, and the record and the trace end
-// where the run stopped, on a whole row and a whole sequence.
+// Mid-run, each stop signal, and SIGPIPE from an output whose reader went away, is the window
+// closed: status 1, and the record and the trace end where the run stopped, on a whole row and
+// a whole sequence.
 TEST_P(WindowStopSignal, ClosesTheWindowAndLeavesWholeOutputs) {
     const std::filesystem::path script = directory_ / "script.txt";
     const std::filesystem::path record = directory_ / "record.csv";
@@ -348,7 +349,8 @@ TEST_P(WindowStopSignal, ClosesTheWindowAndLeavesWholeOutputs) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, WindowStopSignal,
                          ::testing::Values(StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"},
-                                           StopCase{SIGHUP, "SIGHUP"}),
+                                           StopCase{SIGHUP, "SIGHUP"},
+                                           StopCase{SIGPIPE, "SIGPIPE"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
