@@ -155,6 +155,14 @@ bool close_output(OutputFile& file, const std::optional<std::string>& path, cons
 
 }  // namespace
 
+void ProgramHost::flush_outputs() {
+    for (std::FILE* output : outputs_) {
+        if (output != nullptr) {
+            std::fflush(output);
+        }
+    }
+}
+
 pc98::MachineOptions machine_options(const Options& options) {
     pc98::MachineOptions machine;
     machine.mouse = options.no_mouse ? pc98::MouseDriver::Missing : pc98::MouseDriver::Installed;
@@ -183,6 +191,14 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     settings.trace = trace.get();
     pc98::Machine machine(host, settings);
     machine.make_current();
+
+    // The host may flush them at its waits until they are closed.
+    struct HeldOutputs {
+        ProgramHost& host;
+        ~HeldOutputs() { host.outputs_[0] = host.outputs_[1] = nullptr; }
+    } held{host};
+    host.outputs_[0] = record_file.get();
+    host.outputs_[1] = trace.get();
 
     int status = 0;
     try {

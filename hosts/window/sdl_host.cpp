@@ -646,6 +646,10 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     // over once the program has seen the one before it.
     mouse_feed_.on_wait(machine_->mouse(), kind);
     const bool waiting = WaitPolicy::program_waits(kind, idle);
+    if (waiting) {
+        // A record or a trace opened while the program waits for the user holds all so far.
+        flush_outputs();
+    }
     auto now = Clock::now();
     bool events = false;
     if (waiting || now - last_pump_ >= kPumpInterval) {
