@@ -564,6 +564,42 @@ TEST(EnsembleCommand, MassesAreRefusedForTheirOwnReason) {
     }
 }
 
+// The plan counts what an ensemble really holds: peaks measured of `zepha ensemble --mt 0.1
+// --mb 100 --ut 10 --vb 0 --angle 0 --push 0 --draws independent` (RelWithDebInfo build,
+// `/usr/bin/time -v`, maximum resident size) are never more than the plan's figure, and the
+// ensemble that was measured above the limit is refused.
+TEST(EnsembleCommand, MemoryPlanCoversTheMeasuredPeak) {
+    const struct {
+        long collisions;
+        long runs;
+        unsigned threads;
+        std::size_t peak_kib;
+    } measured[] = {
+        {1, 10000, 1, 8968},      {1, 100000, 1024, 17900}, {100000, 640, 1, 63364},
+        {100000, 640, 4, 139696}, {500000, 640, 7, 996040}, {1860000, 2, 1, 1039752},
+        {1890000, 2, 1, 1056392},  // 1031.6 MiB: more than the limit allows
+    };
+    for (const auto& m : measured) {
+        SCOPED_TRACE(std::to_string(m.collisions) + " collisions on " + std::to_string(m.threads) +
+                     " threads");
+        EnsembleSpec spec;
+        spec.parameters = {0.1, 100, 10, 0, 0, 0};
+        spec.draws = DrawSource::Independent;
+        spec.collisions = m.collisions;
+        spec.runs = m.runs;
+        const std::size_t peak = m.peak_kib * 1024;
+        const PlanCheck check = plan_ensemble(spec, m.threads, 15);
+        if (peak > kMemoryLimitBytes) {
+            EXPECT_FALSE(check.plan) << check.plan->bytes << " bytes planned, " << peak << " held";
+            continue;
+        }
+        ASSERT_TRUE(check.plan) << check.error;
+        EXPECT_EQ(check.plan->threads, m.threads);
+        EXPECT_GE(check.plan->bytes, peak);
+        EXPECT_LE(check.plan->bytes, kMemoryLimitBytes);
+    }
+}
+
 // The longest runs one thread holds, as the usage text gives them, are the plan's own edge.
 TEST(EnsembleCommand, MostCollisionsInMemoryIsWhereThePlanStopsFitting) {
     const long most = most_collisions_in_memory();
