@@ -228,9 +228,15 @@ TEST_P(BrokenPipe, EndsTheRunWithTheOtherOutputWhole) {
            "/dev/stdout", c.kept, path("kept.out")},
           0, ends[1]);
     ::close(ends[1]);
-    // The first bytes through the pipe mean the run is under way; then the reader goes.
+    // Bytes through the pipe, and the other output on the disk, mean the run is under way (the
+    // record has rows only then, the trace also before); then the reader goes.
     char bytes[4096];
-    ASSERT_GT(::read(ends[0], bytes, sizeof bytes), 0) << "nothing came through the pipe";
+    const auto deadline = Clock::now() + 60s;
+    std::error_code error;
+    do {
+        ASSERT_GT(::read(ends[0], bytes, sizeof bytes), 0) << "the pipe ran dry";
+        ASSERT_LT(Clock::now(), deadline) << "the run never got under way";
+    } while (fs::file_size(path("kept.out"), error) == 0 || error);
     ::close(ends[0]);
     const std::optional<int> status = wait_for_end(30s);
     ASSERT_TRUE(status) << "the run went on after its reader went away";
