@@ -109,17 +109,26 @@ bench:
 
 # `make install` puts the program, its menu entry, icons, AppStream metadata and manual page
 # under PREFIX (default /usr/local), staged under DESTDIR when given; build/install_manifest.txt
-# then lists every file it wrote. `make deb` builds a Release binary in $(DEB_BUILD) and packs
-# it with CPack into $(DEB_BUILD)/zepha_VERSION_ARCH.deb, its dependencies found by
+# then lists every file it wrote, and `make uninstall` removes them, with the folders the
+# install made (tools/install.sh, tools/uninstall.sh). The folders reach the scripts through the
+# environment, whole, blanks and all. `make deb` builds a Release binary in $(DEB_BUILD) and
+# packs it with CPack into $(DEB_BUILD)/zepha_VERSION_ARCH.deb, its dependencies found by
 # dpkg-shlibdeps.
 PREFIX ?= /usr/local
 DESTDIR ?=
 DEB_BUILD ?= build-deb
 
+.PHONY: uninstall
+install uninstall: export BUILD := $(BUILD)
+install uninstall: export PREFIX := $(PREFIX)
+install uninstall: export DESTDIR := $(DESTDIR)
+
 install: deps configure
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
-	cmake --build $(BUILD) -j $(JOBS)
-	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install $(BUILD)
+	cmake --build "$$BUILD" -j $(JOBS)
+	@tools/install.sh
+
+uninstall:
+	@tools/uninstall.sh
 
 deb:
 	@tools/install-deps.sh deb

@@ -11,7 +11,8 @@ build=${1:?usage: tools/run-fuzzers.sh BUILD_DIR SECONDS [JOBS]}
 seconds=${2:?usage: tools/run-fuzzers.sh BUILD_DIR SECONDS [JOBS]}
 jobs=${3:-2}
 compiler=${FUZZ_CXX:-clang++-14}
-targets=(console_stream script_parser line_input text_drawing primitives)
+targets=(console_stream script_parser line_input text_drawing primitives command_line
+    ensemble_arguments whole_number font_image font_subset png_reader)
 
 # Missing tools end the run as a failure, or a skip when ZEPHA_ALLOW_SKIP=1 asks for one.
 cannot_fuzz() {
@@ -76,11 +77,11 @@ for i in "${!targets[@]}"; do
     wait "${pids[$i]}" || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$target.log" | tail -1)
     if ((status == 0)); then
-        printf 'fuzz: %-15s %10s executions in %ss, no invariant broken\n' "$target" "${runs:-?}" \
+        printf 'fuzz: %-18s %10s executions in %ss, no invariant broken\n' "$target" "${runs:-?}" \
             "$seconds"
     else
         failed=1
-        printf 'fuzz: %-15s FAILED after %s executions (status %d); log %s\n' "$target" \
+        printf 'fuzz: %-18s FAILED after %s executions (status %d); log %s\n' "$target" \
             "${runs:-?}" "$status" "$out/$target.log"
         grep -E 'invariant failed|runtime error|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)' \
             -A1 "$out/$target.log" | head -8 | sed 's/^/  /'

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "cli/file_names.h"
 #include "cli/options.h"
 #include "cli/whole_number.h"
 #include "zepha/languages.h"
@@ -102,6 +103,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             case OptionName::Record:
                 if (value->empty()) {
                     return "a file name";
+                }
+                if (option != OptionName::Script && control_byte_in(*value)) {
+                    return kOutputFileName;
                 }
                 (option == OptionName::Script  ? options.script
                  : option == OptionName::Trace ? options.trace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/ensemble_plan.h"
+#include "cli/file_names.h"
 #include "cli/options.h"
 #include "cli/whole_number.h"
 #include "zepha/languages.h"
@@ -207,6 +208,9 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 if (value->empty()) {
                     return "a file name";
                 }
+                if (hosts::control_byte_in(*value)) {
+                    return hosts::kOutputFileName;
+                }
                 (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
                 break;
             case Name::Language:
@@ -251,9 +255,14 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                        facts);
     }
     const ModelParameters& p = options.spec.parameters;
-    if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0) || !std::isfinite(p.mt + p.mb)) {
+    if (p.mt < 0 || p.mb < 0 || !(p.mt + p.mb > 0)) {
         return failure("the masses --mt and --mb must be 0 or more, not both 0",
                        refusal_about(Refusal::NoMass));
+    }
+    // Each is finite, but the model divides by their sum.
+    if (!std::isfinite(p.mt + p.mb)) {
+        return failure("the sum of the masses --mt and --mb is too large",
+                       refusal_about(Refusal::MassesTooLarge));
     }
     return result;
 }

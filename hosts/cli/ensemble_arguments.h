@@ -41,6 +41,7 @@ enum class Refusal {
     NotAWholeNumber,     // `option`'s `value` is not a whole number from `minimum` to `maximum`
     TooManyProgramRuns,  // more runs than the program has seeds (`maximum`)
     NoMass,              // a mass below 0, or both 0
+    MassesTooLarge,      // each mass finite, their sum not
     TooMuchMemory,       // the runs need `bytes`, more than kMemoryLimitBytes
     TooLong,             // the runs would take about `seconds` on `cores` cores, beyond the limit
     Other,               // anything else: the command line's words say it

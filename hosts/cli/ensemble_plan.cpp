@@ -22,7 +22,8 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
         collisions * (kQuantities * sizeof(double) + kQuantities * sizeof(Estimate) +
                       2 * (sizeof(Expectation) + sizeof(std::complex<double>)));
     auto bytes_with = [&](unsigned count) {
-        return shared +
+        const std::size_t threads_held = count > 1 ? count * EnsembleMemory::kBytesPerThread : 0;
+        return EnsembleMemory::kProcessBytes + threads_held + shared +
                static_cast<std::size_t>(buffers_for(count)) * bytes_per_buffer(spec.collisions);
     };
     const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;

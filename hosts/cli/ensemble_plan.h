@@ -28,10 +28,22 @@ struct EnsembleCosts {
     static constexpr double kSecondsPerRun = 100e-9;
 };
 
+// What the memory limit counts beside the ensemble's own arrays, measured as the peak resident
+// size (`/usr/bin/time -v`, VmHWM) of `zepha ensemble`. An ensemble of 1 collision peaks at
+// 8.7 MiB on one thread: the program's code, the C and C++ libraries, libpng, the heap's start
+// and the main stack. Threads of 1 collision each add about 9 KiB (1024 of them, 9 MiB): a
+// stack's touched pages and its thread's own storage. Both are rounded up for other systems'
+// libraries.
+struct EnsembleMemory {
+    static constexpr std::size_t kProcessBytes = std::size_t{16} << 20;
+    // For each worker thread, when there are workers: one thread runs on the calling one.
+    static constexpr std::size_t kBytesPerThread = std::size_t{64} << 10;
+};
+
 // What running an ensemble will take.
 struct Plan {
     unsigned threads = 1;          // threads that fit in memory, at most the ones asked for
-    std::size_t bytes = 0;         // memory held while it runs
+    std::size_t bytes = 0;         // memory held while it runs, the process's own included
     double estimated_seconds = 0;  // from EnsembleCosts, on at most as many threads as cores
 };
 

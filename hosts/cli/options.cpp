@@ -1,16 +1,19 @@
 // The words of every refusal of both command lines, written once.
 #include "cli/options.h"
 
+#include "cli/file_names.h"
+
 namespace zepha::hosts {
 
 namespace {
 
 // Built by appending: GCC 12 at -O3 takes "'" + std::string(text) for an overlapping copy.
+// Control bytes are shown as \xHH, so that a refusal stays one line whatever was typed.
 std::string quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out += '\'';
-    out += text;
+    out += shown_plainly(text);
     out += '\'';
     return out;
 }

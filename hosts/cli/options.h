@@ -32,6 +32,9 @@ struct OptionsRead {
     std::vector<bool> given;
 };
 
+// What an option naming a file to write takes.
+inline constexpr const char* kOutputFileName = "a file name without control bytes";
+
 // The refusals, each the reason alone.
 std::string unexpected_argument(std::string_view argument);
 std::string unknown_option(std::string_view name);

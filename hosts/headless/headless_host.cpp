@@ -7,6 +7,7 @@
 
 #include "native/output_clash.h"
 #include "native/stop_signals.h"
+#include "shared/wait_policy.h"
 
 namespace zepha::hosts {
 
@@ -22,6 +23,11 @@ void HeadlessHost::on_wait(pc98::WaitKind kind, bool idle) {
         std::fprintf(stderr, "zepha: stopped by signal %d (%s)\n", signal, ::strsignal(signal));
         stopped_ = true;
         throw pc98::ProgramExit{status_for_signal(signal)};
+    }
+    // Before the player: a script's output taken here finds the record and the trace on the
+    // disk as the program has them.
+    if (WaitPolicy::program_waits(kind, idle)) {
+        flush_outputs();
     }
     switch (player_.advance(kind, idle)) {
         case PlayerState::Busy:
@@ -52,9 +58,12 @@ int run_headless(const Options& options, ProgramEntry entry) {
         std::fprintf(stderr, "%s\n", parse.error.c_str());
         return kStatusUsage;
     }
-    if (std::string clash = output_clash(options, &*parse.script); !clash.empty()) {
-        std::fprintf(stderr, "%s\n", clash.c_str());
-        return kStatusUsage;
+    for (const std::string& fault :
+         {output_clash(options, &*parse.script), unwritable_script_output(*parse.script)}) {
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+            return kStatusUsage;
+        }
     }
     StopSignals stop_signals;
     HeadlessHost host(std::move(*parse.script));

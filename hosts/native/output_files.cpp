@@ -2,6 +2,7 @@
 // beside the target, so that the rename that puts one in place stays within one file system.
 #include "native/output_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -133,6 +134,49 @@ bool same_file(const std::string& a, const std::string& b) {
     return full_name(followed(a)) == full_name(followed(b));
 }
 
+std::string unwritable_reason(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            return std::strerror(EISDIR);
+        }
+        return ::access(path.c_str(), W_OK) == 0 ? "" : reason_of(errno);
+    }
+    if (errno != ENOENT) {
+        return reason_of(errno);
+    }
+    // Not there (or a link to nothing yet): made in the folder the name ends in.
+    fs::path folder = followed(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (::stat(folder.c_str(), &status) != 0) {
+        return reason_of(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return std::strerror(ENOTDIR);
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? "" : reason_of(errno);
+}
+
+std::optional<FileIdentity> regular_file_on(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino)};
+}
+
+bool reaches_file(const std::string& path, const FileIdentity& file) {
+    // A link at the end is followed, as the open that writes would follow it; a file not yet
+    // made is another file.
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                        static_cast<unsigned long long>(status.st_ino)} == file;
+}
+
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     std::error_code error;
     const fs::file_status status = fs::status(target_, error);
@@ -237,9 +281,10 @@ void ReplacingFile::discard() {
 }
 
 void remove_temporaries_on_signals() {
+    // SIGPIPE too: a progress line or a table into a pipe whose reader went away.
     for (int signal_number : {SIGINT, SIGTERM,
 #ifdef SIGHUP
-                              SIGHUP
+                              SIGHUP, SIGPIPE
 #endif
          }) {
         if (std::signal(signal_number, remove_temporaries_and_end) == SIG_IGN) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace zepha::hosts {
@@ -12,6 +13,25 @@ namespace zepha::hosts {
 // Existing files that are not regular (a terminal, /dev/null, a pipe) take both writers' bytes
 // in turn without one undoing the other, so they never count.
 bool same_file(const std::string& a, const std::string& b);
+
+// A regular file as the system knows it, whatever its names.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The regular file open on `descriptor` (standard input, say), or nothing when it is not one.
+std::optional<FileIdentity> regular_file_on(int descriptor);
+
+// True when writing to `path` would write the regular file `file`.
+bool reaches_file(const std::string& path, const FileIdentity& file);
+
+// Why a file could not be written at `path`, found without making or changing anything ("No
+// such file or directory" for a folder that is not there), or the empty string when it could.
+// A file that is there must take writing; one still to be made needs a folder that takes new
+// files.
+std::string unwritable_reason(const std::string& path);
 
 // A file written beside its target under a name of its own and renamed onto the target when
 // complete. Until then the target keeps what it held; a temporary that is not put in place is
@@ -57,9 +77,9 @@ private:
     std::string error_;
 };
 
-// From now on, SIGINT, SIGTERM and SIGHUP first remove the temporaries of every ReplacingFile
-// still pending, then end the process as the signal would have (an ignored signal stays
-// ignored). For commands that hold no other state a signal could save.
+// From now on, SIGINT, SIGTERM, SIGHUP and SIGPIPE first remove the temporaries of every
+// ReplacingFile still pending, then end the process as the signal would have (an ignored signal
+// stays ignored). For commands that hold no other state a signal could save.
 void remove_temporaries_on_signals();
 
 }  // namespace zepha::hosts

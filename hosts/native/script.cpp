@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "cli/file_names.h"
 #include "cli/whole_number.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -151,6 +152,15 @@ void expect_count(const std::vector<std::string_view>& words, std::size_t count,
     }
 }
 
+// The FILE of an output command: a name the system opens as it is written.
+std::string output_file(std::string_view word) {
+    if (const std::optional<unsigned char> byte = control_byte_in(word)) {
+        throw LineError{"FILE '" + shown_plainly(word) + "' holds the control byte " +
+                        byte_name(*byte) + " (a file name may not)"};
+    }
+    return std::string(word);
+}
+
 std::pair<int, int> parse_position(const std::vector<std::string_view>& words) {
     expect_count(words, 3, "X Y");
     auto x = parse_decimal(words[1], 0, pc98::kScreenWidth - 1);
@@ -217,7 +227,7 @@ ScriptAction parse_line(std::string_view line) {
     }
     if (command == "shot") {
         expect_count(words, 2, "FILE");
-        return WriteShot{std::string(words[1])};
+        return WriteShot{output_file(words[1])};
     }
     if (command == "page") {
         expect_count(words, 3, "N FILE");
@@ -225,11 +235,11 @@ ScriptAction parse_line(std::string_view line) {
         if (!page) {
             throw LineError{"page '" + std::string(words[1]) + "' is not 0 or 1"};
         }
-        return WritePage{static_cast<int>(*page), std::string(words[2])};
+        return WritePage{static_cast<int>(*page), output_file(words[2])};
     }
     if (command == "text") {
         expect_count(words, 2, "FILE");
-        return WriteText{std::string(words[1])};
+        return WriteText{output_file(words[1])};
     }
     throw LineError{"unknown command '" + std::string(command) + "'"};
 }

@@ -10,7 +10,7 @@ namespace zepha::hosts {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 std::atomic<int> received_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -32,7 +32,14 @@ StopSignals::StopSignals() {
     // a short write into the record.
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        sigaction(kStopSignals[i], &action, &previous_[i]);
+        sigaction(kStopSignals[i], nullptr, &previous_[i]);
+        // A signal ignored by whoever started the process (nohup, `trap '' HUP`, a shell's
+        // background job) stays ignored: the run is not theirs to stop that way. A broken pipe
+        // is no one's request but an output gone, and ignoring SIGPIPE only asks not to be
+        // killed by it, which the handler never does: it is always noted.
+        if (previous_[i].sa_handler != SIG_IGN || kStopSignals[i] == SIGPIPE) {
+            sigaction(kStopSignals[i], &action, nullptr);
+        }
     }
 }
 

@@ -2,6 +2,10 @@
 // can end into an exit status.
 #include "shared/runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,29 +55,113 @@ public:
     InstalledObserver& operator=(const InstalledObserver&) = delete;
 };
 
-std::FILE* open_output(const std::optional<std::string>& path, const char* what) {
-    if (!path) {
-        return nullptr;
+// An output opened without emptying it yet, so that an output that cannot be opened leaves the
+// ones opened before it as they were.
+struct OpenedOutput {
+    int descriptor = -1;
+    bool created = false;  // made by this open: removed again when a later output fails
+};
+
+// Opens `path` for writing as fopen's "wb" would (following a link, making a missing file),
+// but without truncating it; -1 with errno when it cannot be opened.
+OpenedOutput open_untruncated(const std::string& path) {
+    OpenedOutput opened;
+    opened.descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (opened.descriptor >= 0 || errno != ENOENT) {
+        return opened;
     }
-    std::FILE* file = std::fopen(path->c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "zepha: cannot write %s %s: %s\n", what, path->c_str(),
-                     std::strerror(errno));
+    opened.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (opened.descriptor >= 0) {
+        opened.created = true;
+        return opened;
     }
-    return file;
+    // A link to a file not yet made: the file is made through it, as fopen makes it.
+    if (errno == EEXIST) {
+        opened.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
+    return opened;
+}
+
+// The trace and the record, each opened before either is emptied: nothing is written over
+// unless every output can be written. False, with one line on standard error, when one cannot
+// be opened; the files opened are then closed and those made removed.
+bool open_outputs(const Options& options, std::FILE*& trace, std::FILE*& record) {
+    struct Output {
+        const std::optional<std::string>* path;
+        const char* what;
+        std::FILE** file;
+        OpenedOutput opened;
+    };
+    Output outputs[] = {{&options.trace, "trace", &trace, {}},
+                        {&options.record, "record", &record, {}}};
+    const auto give_up = [&](const Output& failed, int error) {
+        std::fprintf(stderr, "zepha: cannot write %s %s: %s\n", failed.what,
+                     failed.path->value().c_str(), std::strerror(error));
+        for (Output& output : outputs) {
+            if (*output.file != nullptr) {
+                std::fclose(*output.file);
+                *output.file = nullptr;
+            } else if (output.opened.descriptor >= 0) {
+                ::close(output.opened.descriptor);
+            }
+            if (output.opened.descriptor >= 0 && output.opened.created) {
+                ::unlink(output.path->value().c_str());
+            }
+            output.opened.descriptor = -1;
+        }
+        return false;
+    };
+    for (Output& output : outputs) {
+        if (*output.path) {
+            output.opened = open_untruncated(**output.path);
+            if (output.opened.descriptor < 0) {
+                return give_up(output, errno);
+            }
+        }
+    }
+    for (Output& output : outputs) {
+        if (output.opened.descriptor < 0) {
+            continue;
+        }
+        // Only a regular file is emptied: a terminal, a pipe or a device takes what comes.
+        struct stat status {};
+        if (::fstat(output.opened.descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::ftruncate(output.opened.descriptor, 0) != 0) {
+            return give_up(output, errno);
+        }
+        *output.file = ::fdopen(output.opened.descriptor, "wb");
+        if (*output.file == nullptr) {
+            return give_up(output, errno);
+        }
+    }
+    return true;
 }
 
 bool close_output(OutputFile& file, const std::optional<std::string>& path, const char* what) {
+    // A pipe fails a write for one reason only, its reader gone, and the stream keeps no errno
+    // of a write it failed earlier.
+    struct stat status {};
+    const bool pipe = file.get() != nullptr && ::fstat(::fileno(file.get()), &status) == 0 &&
+                      (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
     errno = 0;
     if (file.close()) {
         return true;
     }
+    const int error = errno != 0 ? errno : pipe ? EPIPE : 0;
     std::fprintf(stderr, "zepha: cannot write %s %s: %s\n", what, path->c_str(),
-                 errno != 0 ? std::strerror(errno) : "write error");
+                 error != 0 ? std::strerror(error) : "write error");
     return false;
 }
 
 }  // namespace
+
+void ProgramHost::flush_outputs() {
+    for (std::FILE* output : outputs_) {
+        if (output != nullptr) {
+            std::fflush(output);
+        }
+    }
+}
 
 pc98::MachineOptions machine_options(const Options& options) {
     pc98::MachineOptions machine;
@@ -89,14 +177,13 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     if (options.language) {
         set_language(*options.language);
     }
-    OutputFile trace(open_output(options.trace, "trace"));
-    if (options.trace && trace.get() == nullptr) {
+    std::FILE* trace_stream = nullptr;
+    std::FILE* record_stream = nullptr;
+    if (!open_outputs(options, trace_stream, record_stream)) {
         return kStatusUsage;
     }
-    OutputFile record_file(open_output(options.record, "record"));
-    if (options.record && record_file.get() == nullptr) {
-        return kStatusUsage;
-    }
+    OutputFile trace(trace_stream);
+    OutputFile record_file(record_stream);
     RunRecord record(record_file.get(), current_machine_seed);
     InstalledObserver observer(record_file.get() != nullptr ? &record : nullptr);
 
@@ -104,6 +191,14 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     settings.trace = trace.get();
     pc98::Machine machine(host, settings);
     machine.make_current();
+
+    // The host may flush them at its waits until they are closed.
+    struct HeldOutputs {
+        ProgramHost& host;
+        ~HeldOutputs() { host.outputs_[0] = host.outputs_[1] = nullptr; }
+    } held{host};
+    host.outputs_[0] = record_file.get();
+    host.outputs_[1] = trace.get();
 
     int status = 0;
     try {

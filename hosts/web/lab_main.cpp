@@ -142,6 +142,8 @@ const char* refusal_name(Refusal kind) {
             return lab_refusal("tooManyProgramRuns");
         case Refusal::NoMass:
             return lab_refusal("noMass");
+        case Refusal::MassesTooLarge:
+            return lab_refusal("massesTooLarge");
         case Refusal::TooMuchMemory:
             return lab_refusal("tooMuchMemory");
         case Refusal::TooLong:

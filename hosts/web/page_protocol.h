@@ -180,7 +180,7 @@ using LabFigures = std::array<double, std::size(kLabFigures)>;
 // zepha_lab_refusal): the command line's refusals of the panel's values, the page's memory, and
 // any other, which the page says in the command line's words.
 inline constexpr const char* kLabRefusals[] = {
-    "notAReal",      "notAWholeNumber", "tooManyProgramRuns", "noMass",
+    "notAReal",      "notAWholeNumber", "tooManyProgramRuns", "noMass", "massesTooLarge",
     "tooMuchMemory", "tooLong",         "pageMemory",         "other",
 };
 

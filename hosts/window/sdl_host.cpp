@@ -203,7 +203,7 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SDL would turn SIGINT and SIGTERM into a quit event but leave SIGHUP to kill the process
-    // with the record cut short; StopSignals handles all three alike.
+    // with the record cut short; StopSignals handles all three alike, and SIGPIPE.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw WindowError{SDL_GetError()};
@@ -696,6 +696,10 @@ void SdlHost::on_wait(pc98::WaitKind kind, bool idle) {
     // over once the program has seen the one before it.
     mouse_feed_.on_wait(machine_->mouse(), kind);
     const bool waiting = WaitPolicy::program_waits(kind, idle);
+    if (waiting) {
+        // A record or a trace opened while the program waits for the user holds all so far.
+        flush_outputs();
+    }
     auto now = Clock::now();
     bool events = false;
     if (waiting || now - last_pump_ >= kPumpInterval) {
@@ -775,9 +779,12 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         }
         script = std::move(parse.script);
     }
-    if (std::string clash = output_clash(options, script ? &*script : nullptr); !clash.empty()) {
-        std::fprintf(stderr, "%s\n", clash.c_str());
-        return kStatusUsage;
+    for (const std::string& fault : {output_clash(options, script ? &*script : nullptr),
+                                     script ? unwritable_script_output(*script) : std::string()}) {
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+            return kStatusUsage;
+        }
     }
     // Declared before the host, so that its handlers stay until the window is gone.
     StopSignals stop_signals;

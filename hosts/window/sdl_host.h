@@ -13,8 +13,8 @@ int largest_fitting_scale(int width_px, int height_px);
 
 // Opens the window (status 2 and one line on standard error when it cannot), replays
 // `--script` when given (a malformed script: status 2 before the window opens), runs `entry`
-// and returns its exit status. Closing the window, SIGINT, SIGTERM and SIGHUP end the program
-// with status 1.
+// and returns its exit status. Closing the window, SIGINT, SIGTERM and SIGHUP, and an output
+// whose pipe lost its reader (SIGPIPE), end the program with status 1.
 int run_in_window(const Options& options, ProgramEntry entry);
 
 }  // namespace zepha::hosts

@@ -306,6 +306,32 @@ TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {
     zepha_ = -1;
 }
 
+// A run that ended in the window leaves its whole record on the disk while the program waits
+// for the user, so that the file can be opened then; the rows do not wait for the program's end.
+TEST_F(WindowHostTest, RecordOnTheDiskIsWholeWhileTheProgramWaits) {
+    const std::filesystem::path script = directory_ / "script.txt";
+    const std::filesystem::path record = directory_ / "record.csv";
+    std::ofstream(script) << "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100\\n\ntype y\n";
+    start_zepha({"--seed", "3", "--scale", "1", "--speed", "0", "--script", script.string(),
+                 "--record", record.string()});
+    auto rows_on_disk = [&] {
+        std::ifstream in(record, std::ios::binary);
+        std::string line;
+        long rows = -1;  // the line of column names comes before the rows
+        while (std::getline(in, line)) {
+            rows += line.starts_with("# ") ? 0 : 1;
+        }
+        return rows;
+    };
+    // The run takes a moment; the file then holds all of it while the program waits, alive.
+    const auto deadline = Clock::now() + 60s;
+    while (rows_on_disk() < 100 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(rows_on_disk(), 100) << errors();
+    EXPECT_EQ(::waitpid(zepha_, nullptr, WNOHANG), 0) << "the program ended: " << errors();
+}
+
 struct StopCase {
     int signal;
     const char* name;
@@ -317,8 +343,9 @@ void PrintTo(const StopCase& c, std::ostream* out) {
 
 class WindowStopSignal : public WindowHostTest, public ::testing::WithParamInterface<StopCase> {};
 
-// Mid-run, each stop signal is the window closed: status 1, and the record and the trace end
-// where the run stopped, on a whole row and a whole sequence.
+// Mid-run, each stop signal, and SIGPIPE from an output whose reader went away, is the window
+// closed: status 1, and the record and the trace end where the run stopped, on a whole row and
+// a whole sequence.
 TEST_P(WindowStopSignal, ClosesTheWindowAndLeavesWholeOutputs) {
     const std::filesystem::path script = directory_ / "script.txt";
     const std::filesystem::path record = directory_ / "record.csv";
@@ -348,7 +375,8 @@ TEST_P(WindowStopSignal, ClosesTheWindowAndLeavesWholeOutputs) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, WindowStopSignal,
                          ::testing::Values(StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"},
-                                           StopCase{SIGHUP, "SIGHUP"}),
+                                           StopCase{SIGHUP, "SIGHUP"},
+                                           StopCase{SIGPIPE, "SIGPIPE"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -529,6 +529,8 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
         {{"--seed", "65536"}, "--seed"},
         {{"--threads", "0"}, "--threads"},
         {{"--csv="}, "--csv"},
+        {{"--csv", "a\nb.csv"}, "bad value 'a\\x0Ab.csv' for --csv (a file name without control"},
+        {{"--plot=p\x1b.png"}, "for --plot (a file name without control bytes)"},
         {{"--frobnicate", "1"}, "unknown option"},
         {{"extra"}, "unexpected argument"},
         {{"--plot"}, "needs a value"},
@@ -567,6 +569,76 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     EXPECT_EQ(joined.options.language, "en");
     EXPECT_EQ(parse_ensemble_command(std::vector<std::string_view>{"--help"}, 0).action,
               CommandAction::ShowHelp);
+}
+
+// Masses the model cannot share out are refused for the reason that holds: a sign or two zeros,
+// or finite masses whose sum is not.
+TEST(EnsembleCommand, MassesAreRefusedForTheirOwnReason) {
+    const std::string sign = "the masses --mt and --mb must be 0 or more, not both 0";
+    const std::string sum = "the sum of the masses --mt and --mb is too large";
+    const struct {
+        std::string_view mt;
+        std::string_view mb;
+        std::string reason;  // empty: taken
+    } cases[] = {
+        {"-1", "10", sign},
+        {"0", "0", sign},
+        {"-0", "0", sign},
+        {"1e308", "-1e308", sign},
+        {"1e308", "1e308", sum},
+        {"1.7976931348623157e308", "1e292", sum},
+        {"1.7976931348623157e308", "0", ""},
+        {"1e308", "1e-308", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mt) + " " + std::string(c.mb));
+        const std::vector<std::string_view> arguments = {
+            "--mt",    c.mt, "--mb",   c.mb, "--ut",         "2",  "--vb",   "0",
+            "--angle", "0",  "--push", "0",  "--collisions", "10", "--runs", "2"};
+        const ParsedCommand command = parse_ensemble_command(arguments, 0);
+        if (c.reason.empty()) {
+            EXPECT_EQ(command.action, CommandAction::Run) << command.error;
+        } else {
+            EXPECT_EQ(command.error,
+                      "zepha ensemble: " + c.reason + " (try 'zepha ensemble --help')");
+        }
+    }
+}
+
+// The plan counts what an ensemble really holds: peaks measured of `zepha ensemble --mt 0.1
+// --mb 100 --ut 10 --vb 0 --angle 0 --push 0 --draws independent` (RelWithDebInfo build,
+// `/usr/bin/time -v`, maximum resident size) are never more than the plan's figure, and the
+// ensemble that was measured above the limit is refused.
+TEST(EnsembleCommand, MemoryPlanCoversTheMeasuredPeak) {
+    const struct {
+        long collisions;
+        long runs;
+        unsigned threads;
+        std::size_t peak_kib;
+    } measured[] = {
+        {1, 10000, 1, 8968},      {1, 100000, 1024, 17900}, {100000, 640, 1, 63364},
+        {100000, 640, 4, 139696}, {500000, 640, 7, 996040}, {1860000, 2, 1, 1039752},
+        {1890000, 2, 1, 1056392},  // 1031.6 MiB: more than the limit allows
+    };
+    for (const auto& m : measured) {
+        SCOPED_TRACE(std::to_string(m.collisions) + " collisions on " + std::to_string(m.threads) +
+                     " threads");
+        EnsembleSpec spec;
+        spec.parameters = {0.1, 100, 10, 0, 0, 0};
+        spec.draws = DrawSource::Independent;
+        spec.collisions = m.collisions;
+        spec.runs = m.runs;
+        const std::size_t peak = m.peak_kib * 1024;
+        const PlanCheck check = plan_ensemble(spec, m.threads, 15);
+        if (peak > kMemoryLimitBytes) {
+            EXPECT_FALSE(check.plan) << check.plan->bytes << " bytes planned, " << peak << " held";
+            continue;
+        }
+        ASSERT_TRUE(check.plan) << check.error;
+        EXPECT_EQ(check.plan->threads, m.threads);
+        EXPECT_GE(check.plan->bytes, peak);
+        EXPECT_LE(check.plan->bytes, kMemoryLimitBytes);
+    }
 }
 
 // The longest runs one thread holds, as the usage text gives them, are the plan's own edge.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace zepha::fuzz {
 
@@ -43,6 +44,32 @@ private:
     std::size_t size_;
     std::size_t position_ = 0;
 };
+
+// A command line as the system hands it over: arguments ended by NUL bytes, as argv's strings
+// are, the last one by the end of the input. None can hold a NUL.
+inline std::vector<std::string_view> arguments_of(std::string_view text) {
+    std::vector<std::string_view> arguments;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\0');
+        arguments.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return arguments;
+}
+
+// Whether `text` holds a control byte (C0 or DEL), which no refusal and no output file may.
+inline bool has_control_byte(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Aborts (libFuzzer then saves the input as a crash) when an invariant does not hold.
 #define ZEPHA_FUZZ_CHECK(condition, ...)                                                \

@@ -4,6 +4,7 @@ scripts the program really produces and reads, and the edge cases each target ex
 Run from anywhere; it replaces the files it writes and leaves any others alone."""
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
@@ -63,6 +64,10 @@ scripts = {
     "tab-separated": b"type\tabc\nclick\t1\t2\n",
     # Found by this target: a sign after "0x" must not be taken as part of a key number.
     "regression-key-hex-sign": b"key 0x-5\n",
+    # Output files: a NUL or another control byte in a name; names that reach one file.
+    "output-nul": b"key 28\ntext a\x00b\n",
+    "output-control": b"shot a\x1b[2J.png\npage 0 b\x7f\n",
+    "output-spellings": b"text t.txt\nshot ./t.txt\npage 1 sub/../t.txt\ntext /dev/null\n",
 }
 for name, script in scripts.items():
     write("script_parser", name, script)
@@ -144,3 +149,131 @@ primitives = {
 }
 for name, ops in primitives.items():
     write("primitives", name, ops)
+
+
+# Command lines: arguments ended by NUL bytes, as the system hands argv over.
+def argv(*arguments):
+    return b"\0".join(arguments)
+
+
+command_lines = {
+    "window": argv(b"--seed", b"7", b"--speed", b"0", b"--scale", b"2", b"--whole-pixels"),
+    "headless": argv(b"--headless", b"--script", b"s.txt", b"--record", b"r.csv", b"--trace",
+                     b"t.bin", b"--seed=65535", b"--lang", b"en", b"--no-mouse"),
+    "joined": argv(b"--seed=0", b"--speed=99999999999999999999", b"--scale=64", b"--fullscreen"),
+    "help": argv(b"--version", b"--help", b"--seed", b"x"),
+    "control-in-output": argv(b"--record", b"a\nb", b"--trace=t\x1b"),
+    "faults": argv(b"--sed", b"1", b"-h", b"script.txt", b"--lang=EN", b"--headless"),
+    "empty-values": argv(b"--trace=", b"--script", b""),
+}
+for name, data in command_lines.items():
+    write("command_line", name, data)
+
+ensemble = [b"--mt", b"1", b"--mb", b"10", b"--ut", b"2", b"--vb", b"0", b"--angle", b"0",
+            b"--push", b"0", b"--collisions", b"100", b"--runs", b"50"]
+ensemble_lines = {
+    "usual": argv(*ensemble),
+    "every-option": argv(*ensemble, b"--seed", b"3", b"--draws", b"independent", b"--threads",
+                         b"4", b"--csv", b"t.csv", b"--plot=p.png"),
+    "masses-overflow": argv(*ensemble, b"--mt", b"1e308", b"--mb", b"1e308"),
+    "largest": argv(*ensemble, b"--collisions", b"10000000", b"--runs", b"1000000000",
+                    b"--draws", b"independent", b"--threads", b"1024"),
+    "edge-of-memory": argv(*ensemble, b"--collisions", b"1860000", b"--runs", b"2",
+                           b"--threads", b"1"),
+    "reals": argv(*ensemble, b"--mt", b"4.9e-324", b"--vb", b"-1.7976931348623157e308",
+                  b"--angle", b"-0", b"--push", b"1e-3"),
+    "control-in-output": argv(*ensemble, b"--csv", b"a\x00b"),
+    "help": argv(b"--help"),
+}
+for name, data in ensemble_lines.items():
+    write("ensemble_arguments", name, data)
+
+
+# Whole numbers: a byte for the base (odd: 0x allowed), the minimum and maximum as int64.
+def number(hexadecimal, low, high, text):
+    return struct.pack("<Bqq", 1 if hexadecimal else 0, low, high) + text
+
+
+LONG_MIN, LONG_MAX = -2**63, 2**63 - 1
+whole_numbers = {
+    "seed": number(False, 0, 65535, b"4242"),
+    "key-hex": number(True, 0, LONG_MAX, b"0x1C"),
+    "hex-sign": number(True, 0, LONG_MAX, b"0x-5"),
+    "too-large": number(False, LONG_MIN, LONG_MAX, b"9223372036854775808"),
+    "largest": number(False, LONG_MIN, LONG_MAX, b"9223372036854775807"),
+    "leading-zeros": number(False, 1, 64, b"000064"),
+    "crossed-bounds": number(False, 10, 1, b"5"),
+    "blank-and-sign": number(False, -5, 5, b" +1"),
+    "hex-in-decimal": number(False, 0, 100, b"0x10"),
+}
+for name, data in whole_numbers.items():
+    write("whole_number", name, data)
+
+
+# Font images: a byte choosing raw bytes (even) or an image built from codes (odd: a count,
+# row and cell bytes, then edits of three bytes: a 16-bit offset and a value to exclusive-or).
+def built(codes, edits=()):
+    data = bytes([1, len(codes)]) + b"".join(bytes([r, c]) for r, c in codes)
+    return data + b"".join(struct.pack("<HB", offset, value) for offset, value in edits)
+
+
+font_images = {
+    "empty": bytes([1, 0]),
+    "some-characters": built([(4, 2), (4, 3), (16, 1), (48, 94), (94, 94), (1, 1), (1, 89)]),
+    "no-codes": built([(0, 1), (95, 1), (1, 0), (1, 95), (0, 0)]),
+    "bad-count": built([(4, 2), (4, 3)], [(6, 1)]),
+    "bad-row-start": built([(4, 2), (5, 7)], [(5232 + 2 * 4, 1)]),
+    "unowned-bits": built([(9, 9)], [(4104 + 11, 1)]),
+    "bad-magic": built([(3, 3)], [(0, 0x20)]),
+    "raw-header": bytes([0]) + b"ZF16\x01\x00\x00\x00",
+}
+for name, data in font_images.items():
+    write("font_image", name, data)
+
+
+def subset_text(pairs):
+    return bytes([1]) + b"".join(bytes(pair) for pair in pairs)
+
+
+font_subsets = {
+    "texts": bytes([0]) + sjis("微量分子の質量は？： ") + b"R^2 " + sjis("ブラウン運動"),
+    "lone-lead": bytes([0]) + b"abc\x82",
+    "bad-trail": bytes([0]) + b"\x82\x7f\x81\x20\xef\xfd\xf0\x40",
+    "kana-and-ascii": bytes([0]) + bytes(range(0xA1, 0xE0)) + b"ABC",
+    "made": subset_text([(3, 40), (0x10, 5), (93, 93), (0, 0), (47, 1)]),
+}
+for name, data in font_subsets.items():
+    write("font_subset", name, data)
+
+
+# PNG files: small palette images of each bit depth, one interlaced, an RGB one (refused), and
+# damaged ones.
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(
+        ">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+
+def png(width, height, depth, colour_type, rows, palette=b"", interlace=0):
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    data = b"".join(b"\0" + row for row in rows)
+    chunks = chunk(b"IHDR", header)
+    if palette:
+        chunks += chunk(b"PLTE", palette)
+    return b"\x89PNG\r\n\x1a\n" + chunks + chunk(b"IDAT", zlib.compress(data)) + \
+        chunk(b"IEND", b"")
+
+
+palette = bytes([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255])
+pngs = {
+    "indexed-8": png(4, 3, 8, 3, [bytes([0, 1, 2, 3])] * 3, palette + bytes([9, 9, 9])),
+    "indexed-1": png(9, 2, 1, 3, [b"\xaa\x80", b"\x55\x00"], palette[:6]),
+    "indexed-2": png(5, 1, 2, 3, [b"\x1b\x40"], palette),
+    "indexed-4": png(3, 3, 4, 3, [b"\x01\x20"] * 3, palette),
+    "interlaced": png(8, 8, 8, 3, [bytes(range(8))] * 8, palette * 3, interlace=1),
+    "rgb": png(2, 2, 8, 2, [bytes(6)] * 2),
+    "claims-huge": png(16384, 16384, 8, 3, [b"\0"], palette),
+    "cut-short": png(4, 3, 8, 3, [bytes(4)] * 3, palette)[:45],
+    "signature-only": b"\x89PNG\r\n\x1a\n",
+}
+for name, data in pngs.items():
+    write("png_reader", name, data)

@@ -1,18 +1,27 @@
 // The headless script parser: any text either parses into commands that say exactly what their
 // lines say (one command per line that is not blank or a comment, coordinates on the screen,
 // keys that are a name, a decimal or a hexadecimal number), or is refused with "FILE:LINE:
-// reason" naming a line that is there. What parses, written out again, parses to the same.
+// reason" naming a line that is there. What parses, written out again, parses to the same. The
+// files the outputs write are the ones named: no control byte in a name (a NUL would end the
+// name the system opens before the name checked), and a record given the name of an output's
+// file is found to clash with that output, at its line or before.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "fuzz_support.h"
+#include "native/output_clash.h"
 #include "native/script.h"
 
 namespace {
@@ -223,6 +232,48 @@ void check_command(const ScriptCommand& command, std::string_view line) {
     }
 }
 
+// The files the script's outputs write are exactly the ones named, and the check of clashes
+// sees them: each name, given as the record's, clashes with the first output that names it (or
+// an earlier one reaching the same file), unless it names something there that is no regular
+// file (a device, a folder), which never clashes.
+void check_output_files(const Script& script) {
+    std::set<std::string> tried;
+    for (std::size_t index = 0; index < script.size() && tried.size() < 4; ++index) {
+        const CommandView command = script.at(index);
+        if (command.kind != CommandKind::Shot && command.kind != CommandKind::Page &&
+            command.kind != CommandKind::Text) {
+            continue;
+        }
+        const std::string path(command.bytes);
+        ZEPHA_FUZZ_CHECK(!zepha::fuzz::has_control_byte(path),
+                         "line %d writes a file whose name holds a control byte: '%s'",
+                         command.line, show(path).c_str());
+        ZEPHA_FUZZ_CHECK(std::strlen(path.c_str()) == path.size(),
+                         "line %d names '%s', the system another", command.line,
+                         show(path).c_str());
+        if (!tried.insert(path).second) {
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            continue;
+        }
+        Options options;
+        options.record = path;
+        const std::string clash = output_clash(options, &script);
+        const std::string prefix = std::string(kName) + ":";
+        ZEPHA_FUZZ_CHECK(clash.starts_with("zepha: " + prefix) &&
+                             clash.ends_with(" would write over --record " + path),
+                         "--record '%s' and line %d: clash '%s'", show(path).c_str(), command.line,
+                         show(clash).c_str());
+        const int line = std::atoi(clash.c_str() + 7 + prefix.size());
+        ZEPHA_FUZZ_CHECK(line >= 1 && line <= command.line,
+                         "--record '%s' clashes at line %d, after line %d", show(path).c_str(),
+                         line, command.line);
+    }
+}
+
 // The commands as a script of our own: keys as \xHH, lines ended by CR LF (so a path that ends
 // in a carriage return keeps it).
 std::string written_out(const Script& script) {
@@ -307,6 +358,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previous = command.line;
         check_command(command, lines[static_cast<std::size_t>(command.line - 1)]);
     }
+
+    check_output_files(*parse.script);
 
     const std::string again = written_out(*parse.script);
     const ScriptParse reparse = parse_script(again, kName);

@@ -160,6 +160,13 @@ TEST(CommandLine, FaultsGiveOneLineOfReason) {
         {{"--lang=EN"}, "bad value 'EN' for --lang"},
         {{"--lang="}, "bad value '' for --lang"},
         {{"--lang"}, "'--lang' needs a value"},
+        // A file to write holds no control byte; a value is shown with its control bytes
+        // written out, so that the refusal stays one line.
+        {{"--record", "a\nb"}, "bad value 'a\\x0Ab' for --record (a file name without control"},
+        {{"--trace=a\x1b[2Jb"}, "bad value 'a\\x1B[2Jb' for --trace (a file name without"},
+        {{"--record", std::string_view("r\0.csv", 6)}, "bad value 'r\\x00.csv' for --record"},
+        {{"--trace", "t\x7f"}, "bad value 't\\x7F' for --trace"},
+        {{"--seed", "1\r"}, "bad value '1\\x0D' for --seed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason_part);

@@ -272,6 +272,34 @@ TEST_F(RecordedProgram, SplitModeRecordsItsFixedRunLength) {
     expect_same_rows(record.rows, replay({.mt = 1, .mb = 20, .ut = 3}, 4242, 550));
 }
 
+// Whenever the program waits for the user, the record on the disk holds every row so far: a
+// teacher opening it at the end of a run, or at the menu after it, reads the whole run.
+TEST_F(RecordedProgram, RecordOnTheDiskHoldsEveryRowWhileTheProgramWaits) {
+    // At each text output of the script, the rows the file on the disk holds at that moment.
+    class RowsOnDisk final : public ScriptOutputs {
+    public:
+        explicit RowsOnDisk(fs::path record) : record_(std::move(record)) {}
+        void shot(const pc98::Machine&, const std::string&) override {}
+        void page(const pc98::Machine&, int, const std::string&) override {}
+        void text(const pc98::Machine&, const std::string& path) override {
+            seen[path] = read_record(read_file(record_)).rows.size();
+        }
+        std::map<std::string, std::size_t> seen;
+
+    private:
+        fs::path record_;
+    } rows_on_disk(dir / "run.csv");
+    ScriptParse parse = parse_script(
+        "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100\\n\ntype y\ntext run-end\ntype q\ntext menu\n",
+        "t");
+    ASSERT_TRUE(parse.script) << parse.error;
+    HeadlessHost host(std::move(*parse.script), &rows_on_disk);
+    EXPECT_EQ(run_program(host, options, program_main), kStatusScriptUsedUp);
+    EXPECT_EQ(rows_on_disk.seen,
+              (std::map<std::string, std::size_t>{{"menu", 100}, {"run-end", 100}}));
+    EXPECT_EQ(read_record(read_file(dir / "run.csv")).rows.size(), 100u);
+}
+
 // A host that types the form, confirms, and then ends the program after a number of collisions,
 // as a window closed mid-run does.
 class ClosingHost final : public ProgramHost {

@@ -160,6 +160,13 @@ TEST(ScriptParser, RefusedWithFileAndLine) {
         {"page 2 a.png", "page '2' is not 0 or 1"},
         {"page a.png", "page needs N FILE"},
         {"text", "text needs FILE"},
+        // An output's file holds no control byte: a NUL would end the name the system opens
+        // before the end of the name checked for clashes.
+        {std::string("text a\0b", 8), "FILE 'a\\x00b' holds the control byte 00h"},
+        {"shot a\x01.png", "FILE 'a\\x01.png' holds the control byte 01h"},
+        {"page 0 \x1b[2J.png", "FILE '\\x1B[2J.png' holds the control byte 1Bh"},
+        {"text a\rb", "holds the control byte 0Dh"},
+        {"text a\x7f", "holds the control byte 7Fh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -67,7 +67,7 @@ if ! diff -u "$work/expected.txt" "$work/found.txt" >"$work/layout.diff"; then
     cat "$work/layout.diff"
     fail "the installed files differ from the expected layout (- expected, + found)"
 fi
-# The manifest names the files without DESTDIR, and `xargs rm < install_manifest.txt` removes a
+# The manifest names the files without DESTDIR, and `make uninstall` (tools/uninstall.sh) removes a
 # `make install` by it: it must list exactly what was installed.
 sort "$manifest" >"$work/manifest.txt"
 if ! diff -u "$work/found.txt" "$work/manifest.txt" >"$work/manifest.diff"; then

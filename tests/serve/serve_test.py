@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""tools/serve.py: compressed where accepted, the right types, nothing outside the site."""
+"""tools/serve.py: compressed where accepted, the right types, nothing outside the site; every
+request answered, and idle or endless ones unable to hold the server."""
 import gzip
 import os
+import select
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,6 +50,124 @@ class Serve(unittest.TestCase):
             request.add_header("Accept-Encoding", encoding)
         with urllib.request.urlopen(request, timeout=10) as response:
             return response.status, dict(response.headers), response.read()
+
+    def connect(self):
+        address = urllib.parse.urlsplit(self.address)
+        return socket.create_connection((address.hostname, address.port), timeout=10)
+
+    def raw(self, request):
+        """The whole answer to REQUEST, sent as it stands, until the server closes."""
+        with self.connect() as connection:
+            connection.sendall(request)
+            answer = b""
+            while True:
+                data = connection.recv(65536)
+                if not data:
+                    return answer
+                answer += data
+
+    def threads(self):
+        with open(f"/proc/{self.server.pid}/status") as status:
+            for line in status:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+        return 0
+
+    def test_a_nul_in_the_path_is_answered(self):
+        for request in [
+            b"GET /index.html%00 HTTP/1.0\r\n\r\n",
+            b"GET /%00/../index.html HTTP/1.0\r\n\r\n",
+            b"GET /index.html\x00 HTTP/1.0\r\n\r\n",
+            b"HEAD /zepha.wasm%00.png HTTP/1.0\r\n\r\n",
+        ]:
+            with self.subTest(request=request):
+                status_line = self.raw(request).split(b"\r\n", 1)[0]
+                self.assertRegex(status_line, rb"^HTTP/1\.[01] 40[04] ")
+
+    def test_gzip_only_where_its_quality_is_above_zero(self):
+        cases = [
+            ("gzip;q=0", False),
+            ("gzip; q=0.000", False),
+            ("deflate, gzip;q=0, br", False),
+            ("identity", False),
+            ("gzip;q=0.5", True),
+            ("br;q=0, gzip", True),
+            ("gzip;q=1, deflate", True),
+        ]
+        for encoding, gzipped in cases:
+            with self.subTest(encoding=encoding):
+                status, headers, body = self.get("/zepha.wasm", encoding)
+                self.assertEqual(status, 200)
+                self.assertEqual(headers.get("Content-Encoding") == "gzip", gzipped)
+                self.assertEqual(gzip.decompress(body) if gzipped else body, self.wasm)
+
+    def test_a_request_that_never_ends_is_closed(self):
+        # Nothing at all; half a request; a head that goes on a byte at a time.
+        silent, half, dribbling = self.connect(), self.connect(), self.connect()
+        half.sendall(b"GET /index.html HTTP/1.0\r\n")
+        dribbling.sendall(b"GET /index.html HTTP/1.0\r\nX-Slow: ")
+        open_ones = {silent, half, dribbling}
+        deadline = time.monotonic() + 60
+        while open_ones and time.monotonic() < deadline:
+            if dribbling in open_ones:
+                try:
+                    dribbling.send(b"a")
+                except OSError:
+                    open_ones.discard(dribbling)
+            readable, _, _ = select.select(list(open_ones), [], [], 0.5)
+            for connection in readable:
+                try:
+                    # An answer (408) or the end; either way the server is done with it.
+                    while connection.recv(65536):
+                        pass
+                except OSError:
+                    pass
+                open_ones.discard(connection)
+        for connection in (silent, half, dribbling):
+            connection.close()
+        self.assertFalse(open_ones, "connections the server never closed")
+
+    def test_idle_connections_hold_no_thread_and_block_no_request(self):
+        idle = [self.connect() for _ in range(200)]
+        half = [self.connect() for _ in range(200)]
+        try:
+            for connection in half:
+                connection.sendall(b"GET /index.html HTTP/1.0\r\nHost: x\r\n")
+            # Every one of them at the server before anything is asked of it.
+            self.assertEqual(self.get("/index.html")[0], 200)
+            self.assertLess(self.threads(), 50)
+            started = time.monotonic()
+            status, _, body = self.get("/index.html")
+            self.assertEqual(status, 200)
+            self.assertIn(b"<title>", body)
+            self.assertLess(time.monotonic() - started, 1.0)
+        finally:
+            for connection in idle + half:
+                connection.close()
+
+    def test_connections_wait_in_the_queue_while_the_server_is_held_up(self):
+        address = urllib.parse.urlsplit(self.address)
+        connections = []
+        os.kill(self.server.pid, signal.SIGSTOP)
+        try:
+            for _ in range(64):
+                connection = socket.socket()
+                connection.setblocking(False)
+                connection.connect_ex((address.hostname, address.port))
+                connections.append(connection)
+            made = set()
+            deadline = time.monotonic() + 5
+            while len(made) < len(connections) and time.monotonic() < deadline:
+                _, writable, _ = select.select([], [c for c in connections if c not in made], [], 0.5)
+                for connection in writable:
+                    if connection.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0:
+                        made.add(connection)
+            self.assertEqual(len(made), len(connections))
+        finally:
+            os.kill(self.server.pid, signal.SIGCONT)
+            for connection in connections:
+                connection.close()
+        self.assertEqual(self.get("/index.html")[0], 200)
 
     def test_wasm_is_compressed_when_accepted_and_keeps_its_type(self):
         status, headers, body = self.get("/zepha.wasm", "gzip, deflate, br")

@@ -238,6 +238,7 @@ export const en = {
                 `${r.field}: more than ${r.maximum} would repeat the program's runs, as it has ` +
                 `${r.maximum} seeds; choose independent draws for more`,
             noMass: "the masses mt and mb must each be 0 or more, and not both 0",
+            massesTooLarge: "the masses mt and mb are too large: their sum is beyond any number",
             tooMuchMemory: (r) =>
                 `${r.field}: so many need about ${r.megabytes} MB, more than the ` +
                 `${r.limitMegabytes} MB allowed; choose fewer`,

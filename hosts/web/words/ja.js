@@ -218,6 +218,7 @@ export const ja = {
                 `${r.field}: プログラムのシードは ${r.maximum} 個なので、それより多いと同じ実行を` +
                 "繰り返します。もっと多くするには乱数を「独立」にしてください",
             noMass: "質量 mt と mb はどちらも 0 以上で、両方とも 0 にはできません",
+            massesTooLarge: "質量 mt と mb が大きすぎて、その和が数で表せません",
             tooMuchMemory: (r) =>
                 `${r.field}: 約 ${r.megabytes} MB のメモリが要り、許される ${r.limitMegabytes} MB ` +
                 "を超えます。少なくしてください",
