@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/file_names.h"
+#include "cli/form_answers.h"
 #include "cli/options.h"
 #include "cli/whole_number.h"
 #include "zepha/languages.h"
@@ -25,6 +26,8 @@ enum class OptionName {
     Trace,
     Record,
     Language,
+    Inputs,
+    Go,
     Help,
     Version
 };
@@ -43,6 +46,8 @@ constexpr OptionRule<OptionName> kOptions[] = {
     {"--help", OptionName::Help, false},
     {"--version", OptionName::Version, false},
     {"--lang", OptionName::Language, true},
+    {"--inputs", OptionName::Inputs, true},
+    {"--go", OptionName::Go, false},
 };
 
 constexpr long long kMostScale = 64;
@@ -117,6 +122,17 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 }
                 options.language = std::string(*value);
                 break;
+            case OptionName::Inputs: {
+                FormAnswers read = read_form_answers(*value);
+                if (read.refusal) {
+                    return *read.refusal;
+                }
+                options.answers = std::move(read.answers);
+                break;
+            }
+            case OptionName::Go:
+                options.go = true;
+                break;
             case OptionName::Fullscreen:
                 options.fullscreen = true;
                 break;
@@ -156,6 +172,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     if (options.headless && !options.script) {
         return failure("--headless needs --script FILE");
     }
+    if (options.go && options.answers.empty()) {
+        return failure("--go needs --inputs LIST");
+    }
     return result;
 }
 
@@ -170,7 +189,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
            "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
-           "             [--record FILE.csv] [--lang CODE] [--help] [--version]\n"
+           "             [--record FILE.csv] [--lang CODE] [--inputs LIST [--go]] [--help]\n"
+           "             [--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -194,6 +214,9 @@ std::string usage_text() {
            "; without it the\n"
            "                 locale's (LC_ALL, LC_MESSAGES, LANG): ja for Japanese, C or POSIX,\n"
            "                 en for any other language\n"
+           "  --inputs LIST  type the form's answers, comma-separated in the form's order (8 in\n"
+           "                 mode 1, 7 in mode 2), each then Enter: 1,10,5,1,90,0,1,50\n"
+           "  --go           after --inputs, press OK at the confirmation bar\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

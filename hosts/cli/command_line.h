@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zepha::hosts {
 
@@ -28,6 +29,11 @@ struct Options {
     std::optional<std::string> record;  // one CSV row per collision of the run
     // A code of zepha::language_codes(); the default language when empty.
     std::optional<std::string> language;
+    // The form's answers (`--inputs`, cli/form_answers.h), typed as keys, each then Enter, before
+    // the script or the user; empty when not given. With `go`, Y follows them: OK at the
+    // confirmation bar.
+    std::vector<std::string> answers;
+    bool go = false;
 };
 
 enum class CommandLineAction {

@@ -7,6 +7,7 @@
 
 #include "native/output_clash.h"
 #include "native/stop_signals.h"
+#include "shared/typed_answers.h"
 #include "shared/wait_policy.h"
 
 namespace zepha::hosts {
@@ -57,6 +58,9 @@ int run_headless(const Options& options, ProgramEntry entry) {
     if (!parse.script) {
         std::fprintf(stderr, "%s\n", parse.error.c_str());
         return kStatusUsage;
+    }
+    if (!options.answers.empty()) {
+        parse.script->add_first(0, TypeKeys{typed_answer_keys(options)});
     }
     for (const std::string& fault :
          {output_clash(options, &*parse.script), unwritable_script_output(*parse.script)}) {

@@ -431,6 +431,13 @@ CommandView Script::at(std::size_t index) const {
     return view;
 }
 
+void Script::add_first(int line, const ScriptAction& action) {
+    add(line, action);
+    const Entry entry = entries_.back();
+    entries_.pop_back();
+    entries_.push_front(entry);
+}
+
 std::vector<ScriptCommand> Script::commands() const {
     std::vector<ScriptCommand> commands;
     commands.reserve(entries_.size());

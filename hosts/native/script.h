@@ -96,6 +96,8 @@ public:
     // Keys and a path hold at most 65535 bytes, far more than a line of a script can give;
     // more is std::length_error.
     void add(int line, const ScriptAction& action);
+    // The same, before every command: the form's answers given ahead are typed first.
+    void add_first(int line, const ScriptAction& action);
     // Gives back what growing left spare, once the last command is in.
     void shrink_to_fit();
 

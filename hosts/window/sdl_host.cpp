@@ -25,6 +25,7 @@
 #include "native/output_clash.h"
 #include "native/png_writer.h"
 #include "native/script_player.h"
+#include "shared/typed_answers.h"
 #include "native/stop_signals.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -778,6 +779,13 @@ int run_in_window(const Options& options, ProgramEntry entry) {
             return kStatusUsage;
         }
         script = std::move(parse.script);
+    }
+    // The answers given ahead come first, and the user takes over after them and the script.
+    if (!options.answers.empty()) {
+        if (!script) {
+            script.emplace("--inputs");
+        }
+        script->add_first(0, TypeKeys{typed_answer_keys(options)});
     }
     for (const std::string& fault : {output_clash(options, script ? &*script : nullptr),
                                      script ? unwritable_script_output(*script) : std::string()}) {
