@@ -136,6 +136,7 @@ WebHost::WebHost(const Options& options)
 
 void WebHost::start_options(const Options& options) {
     options_ = options;
+    typing_ = AnswerTyping(typed_answer_keys(options));
 }
 
 bool WebHost::restarting() const {
@@ -411,6 +412,8 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     }
     auto now = Clock::now();
     const bool fed = (calls || button_held_) && feed_events(now);
+    // The answers given ahead, a key each time the program has taken the one before.
+    const bool typed = typing_.on_wait(machine_->keyboard());
     report_seed();
     report_text(now, waiting);
     report_drawn_texts();
@@ -452,7 +455,7 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
     // change that the coming mouse query is the first to see.
     const bool key_waiting = kind == pc98::WaitKind::KeyPoll && !machine_->keyboard().empty();
     const bool button_unseen = kind == pc98::WaitKind::MousePoll && button_held_;
-    if (fed || key_waiting || button_unseen) {
+    if (fed || typed || key_waiting || button_unseen) {
         yield_if_due(now);
         return;
     }

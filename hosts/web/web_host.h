@@ -13,6 +13,7 @@
 #include "shared/bell.h"
 #include "shared/machine_controls.h"
 #include "shared/runner.h"
+#include "shared/typed_answers.h"
 #include "shared/wait_policy.h"
 
 namespace zepha::hosts {
@@ -105,6 +106,7 @@ private:
     Clock::time_point button_time_{};
 
     bool seed_reported_ = false;
+    AnswerTyping typing_;  // the answers of `--inputs`, typed at each start
 
     std::uint64_t text_revision_ = ~0ull;
     Clock::time_point last_text_{};

@@ -36,6 +36,8 @@ EM_JS(char*, zepha_page_arguments, (), {
 });
 EM_JS(void, zepha_page_refuse, (const char* reason),
       { Module.zephaPage.refuse(UTF8ToString(reason)); });
+EM_JS(void, zepha_page_answers_refused, (const char* reason),
+      { Module.zephaPage.answersRefused(UTF8ToString(reason)); });
 
 // The values of the run the program starts, as typed (page_protocol.h's kRunFields), and its
 // seed (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
@@ -257,6 +259,23 @@ int main() {
         std::vector<std::string> arguments = page_arguments();
         std::vector<std::string_view> views(arguments.begin(), arguments.end());
         CommandLine command_line = parse_command_line(views);
+        // A bad list of answers leaves the form to be typed: the rest of the address starts the
+        // program, and the page says why nothing was typed.
+        if (command_line.action == CommandLineAction::Fail) {
+            std::vector<std::string_view> rest;
+            for (std::string_view argument : views) {
+                if (!argument.starts_with("--inputs=") && argument != "--go") {
+                    rest.push_back(argument);
+                }
+            }
+            if (rest.size() != views.size()) {
+                if (CommandLine without = parse_command_line(rest);
+                    without.action == CommandLineAction::Run) {
+                    zepha_page_answers_refused(command_line.error.c_str());
+                    command_line = std::move(without);
+                }
+            }
+        }
         if (command_line.action != CommandLineAction::Run) {
             zepha_page_refuse(command_line.error.c_str());
             return kStatusUsage;

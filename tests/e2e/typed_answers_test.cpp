@@ -32,8 +32,8 @@ protected:
     Session run(const std::string& script, const std::string& options) {
         fs::remove(dir / "record.csv");
         Session session;
-        session.outcome = test_support::run_headless(
-            dir, ZEPHA_BINARY, script, options + " --record record.csv", 120);
+        session.outcome = test_support::run_headless(dir, ZEPHA_BINARY, script,
+                                                     options + " --record record.csv", 120);
         session.bar_shot = read_file(dir / "bar.png");
         session.end_shot = read_file(dir / "end.png");
         session.record = read_file(dir / "record.csv");
@@ -85,8 +85,8 @@ TEST_F(TypedAnswers, AreTheAnswersAPersonTypes) {
         SCOPED_TRACE(std::string(c.options) + " " + list);
         const Session by_script =
             run(typed(c.answers) + kAtTheBar + "type y\n" + kRunToItsEnd, c.options);
-        const Session ahead =
-            run(kAtTheBar + "type y\n" + kRunToItsEnd, std::string(c.options) + " --inputs " + list);
+        const Session ahead = run(kAtTheBar + "type y\n" + kRunToItsEnd,
+                                  std::string(c.options) + " --inputs " + list);
         const Session ahead_and_ok =
             run(kRunToItsEnd, std::string(c.options) + " --inputs=" + list + " --go");
         ASSERT_EQ(by_script.outcome.status, 3) << by_script.outcome.errors;

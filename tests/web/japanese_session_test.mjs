@@ -11,13 +11,9 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { kNative, kRunMs, kSettleMs, settle, useSite } from "./helpers.mjs";
+import { kNative, kRunMs, kSettleMs, matchesShot, settle, useSite } from "./helpers.mjs";
 
 const native = kNative;
-
-// The text cursor blinks on the page (half a second shown, half hidden) and is always shown in
-// the native shot: the page's frame is looked at until it matches, for longer than one blink.
-const kBlinkWaitMs = 2500;
 
 // Keys typed at one moment: "Enter", or text typed as it is.
 const form = (values) => values.flatMap((value) => [value, "Enter"]);
@@ -90,60 +86,6 @@ function nativeShots(session, folder) {
         }
     }
     return session.steps.map((_, index) => fs.readFileSync(path.join(folder, `${index}.png`)));
-}
-
-// Holds the page's frame to a native shot until they agree; false, with where they differ, if
-// they never do.
-async function matchesShot(page, png) {
-    await page.evaluate(async (base64) => {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-        const canvas = new OffscreenCanvas(picture.width, picture.height);
-        const context = canvas.getContext("2d");
-        context.drawImage(picture, 0, 0);
-        window.nativeShot = {
-            width: picture.width,
-            height: picture.height,
-            data: context.getImageData(0, 0, picture.width, picture.height).data,
-        };
-        window.shotDifference = () => {
-            const shot = window.nativeShot;
-            const frame = window.Module.zephaPage.frameImage();
-            if (shot.width !== frame.width || shot.height !== frame.height) {
-                return { count: -1, size: `${shot.width} x ${shot.height}` };
-            }
-            let count = 0;
-            let box = null;
-            for (let i = 0; i < shot.data.length; i += 4) {
-                if (
-                    shot.data[i] !== frame.data[i] ||
-                    shot.data[i + 1] !== frame.data[i + 1] ||
-                    shot.data[i + 2] !== frame.data[i + 2]
-                ) {
-                    const x = (i / 4) % frame.width;
-                    const y = Math.floor(i / 4 / frame.width);
-                    box = box ?? { left: x, right: x, top: y, bottom: y };
-                    box = {
-                        left: Math.min(box.left, x),
-                        right: Math.max(box.right, x),
-                        top: Math.min(box.top, y),
-                        bottom: Math.max(box.bottom, y),
-                    };
-                    ++count;
-                }
-            }
-            return { count, box };
-        };
-    }, png.toString("base64"));
-    try {
-        await page.waitForFunction(() => window.shotDifference().count === 0, null, {
-            timeout: kBlinkWaitMs,
-            polling: 50,
-        });
-        return { same: true };
-    } catch {
-        return { same: false, difference: await page.evaluate(() => window.shotDifference()) };
-    }
 }
 
 for (const session of kSessions) {

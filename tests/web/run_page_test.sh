@@ -33,6 +33,8 @@ if [[ ! -x $native ]]; then
     exit 1
 fi
 ZEPHA_NATIVE=$native node lesson_test.mjs "$site_build/site"
+# Lesson links: the address's answers typed, held to the native --inputs's frame and record.
+ZEPHA_NATIVE=$native node lesson_links_test.mjs "$site_build/site"
 # The page's Japanese frames against the native program's shots: no glyph left out of its font.
 ZEPHA_NATIVE=$native node japanese_session_test.mjs "$site_build/site"
 ZEPHA_NATIVE=$native exec node lab_test.mjs "$site_build/site"

@@ -286,3 +286,12 @@ export function refuse(reason) {
     restartButton.disabled = true;
     offer.hidden = false;
 }
+
+// The address's answers could not be typed: `reason` is the command line's message. The program
+// runs on with its form to be typed.
+export function answersRefused(reason) {
+    const bad = /^zepha: bad value '.*' for --inputs \((.*)\)/.exec(reason);
+    const note = document.getElementById("address-note");
+    note.textContent = words.answersRefused(bad ? bad[1] : reason);
+    note.hidden = false;
+}

@@ -17,7 +17,14 @@ import {
     takeEvent,
     waitForEvent,
 } from "./input.js";
-import { bar, offerNewStart, refuse, showControls, showStarted } from "./control_bar.js";
+import {
+    answersRefused,
+    bar,
+    offerNewStart,
+    refuse,
+    showControls,
+    showStarted,
+} from "./control_bar.js";
 import {
     fit,
     frameImage,
@@ -244,6 +251,8 @@ Module.zephaPage = {
         Module.zephaLastRun = run;
         window.dispatchEvent(new CustomEvent("zepha-run", { detail: run }));
     },
+
+    answersRefused,
 
     refuse(reason) {
         session.stopped();

@@ -85,6 +85,15 @@ export function commandArguments() {
     if (["0", "no", "off"].includes(options.get("mouse"))) {
         result.push("--no-mouse");
     }
+    // The form's answers, read by the command line's own rule. A line end in them would split
+    // the argument in two (one a line): it goes as a carriage return, a control character the
+    // rule refuses.
+    if (options.has("inputs")) {
+        result.push("--inputs=" + options.get("inputs").replace(/\n/g, "\r"));
+        if (options.get("go") === "1") {
+            result.push("--go");
+        }
+    }
     return result;
 }
 

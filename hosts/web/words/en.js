@@ -48,6 +48,9 @@ export const en = {
     badAddressValue: (option, value, expected) =>
         `The address gives ${option}=${value}, which Zepha cannot use: it needs ${expected}. ` +
         `Change or remove ${option} in the address.`,
+    answersRefused: (reason) =>
+        `The answers in the address (inputs=) were not typed: ${reason}. ` +
+        "Type the form's answers yourself, or mend inputs in the address.",
     badAddress: (reason) => `This address cannot start Zepha: ${reason}.`,
     seedDrawn: (seed) => `Seed ${seed}, drawn at random for this page. `,
     seedFromAddress: (seed) => `Seed ${seed}, from the address.`,

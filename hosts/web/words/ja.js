@@ -44,6 +44,9 @@ export const ja = {
     badAddressValue: (option, value, expected) =>
         `アドレスの ${option}=${value} は Zepha には使えません（${expected} が要ります）。` +
         `アドレスの ${option} を直すか、取り除いてください。`,
+    answersRefused: (reason) =>
+        `アドレスの答え（inputs=）は入力しませんでした（${reason}）。` +
+        "入力画面に答えを打ち込むか、アドレスの inputs を直してください。",
     badAddress: (reason) => `このアドレスでは Zepha を始められません: ${reason}。`,
     seedDrawn: (seed) => `シード ${seed}（このページのために無作為に選びました）。`,
     seedFromAddress: (seed) => `シード ${seed}（アドレスから）。`,
