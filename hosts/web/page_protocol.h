@@ -93,6 +93,8 @@ inline constexpr const char* kScreenshotKey = "F12";
 inline constexpr const char* kFullScreenKey = "F11";
 // The help, as in the window: this key opens and closes it; Escape closes it too.
 inline constexpr const char* kHelpKey = "F1";
+// The link of the run on the screen, with its QR code: a key the window leaves free.
+inline constexpr const char* kShareKey = "F2";
 
 // The window's machine control a control of the bar is, or none (a restart is the page's own).
 constexpr std::optional<hosts::ControlKey> machine_control(PageControl page) {

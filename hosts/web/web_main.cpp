@@ -40,9 +40,10 @@ EM_JS(void, zepha_page_answers_refused, (const char* reason),
       { Module.zephaPage.answersRefused(UTF8ToString(reason)); });
 
 // The values of the run the program starts, as typed (page_protocol.h's kRunFields), and its
-// seed (-1 when unknown): the page keeps them and tells whoever listens, the lab's panel.
-EM_JS(void, zepha_page_run_started, (const double* values, int seed),
-      { Module.zephaPage.runStarted(values, seed); });
+// seed (-1 when unknown) and mode: the page keeps them and tells whoever listens, the lab's
+// panel; its Share makes the run's link of them.
+EM_JS(void, zepha_page_run_started, (const double* values, int seed, int mode),
+      { Module.zephaPage.runStarted(values, seed, mode); });
 
 namespace {
 
@@ -137,7 +138,7 @@ public:
         const auto seed = zepha::hosts::current_machine_seed();
         page_record.on_run_start(m, ch, no, seed);
         const zepha::web::RunValues values = {m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no};
-        zepha_page_run_started(values.data(), seed ? static_cast<int>(*seed) : -1);
+        zepha_page_run_started(values.data(), seed ? static_cast<int>(*seed) : -1, ch);
     }
     void on_collision(double i, const zepha::CollisionState& m) override {
         page_record.on_collision(i, m);

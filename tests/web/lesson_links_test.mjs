@@ -52,7 +52,12 @@ async function pageRecord(page) {
 }
 
 const kLinks = [
-    { query: "?inputs=1,10,5,1,90,0,1,50&seed=7", lang: "en", seed: 7, inputs: "1,10,5,1,90,0,1,50" },
+    {
+        query: "?inputs=1,10,5,1,90,0,1,50&seed=7",
+        lang: "en",
+        seed: 7,
+        inputs: "1,10,5,1,90,0,1,50",
+    },
     {
         query: "?lang=ja&seed=65535&speed=0&inputs=0.5,30,7.25,0,33,0.01,2",
         lang: "ja",
@@ -100,7 +105,10 @@ test("a bad list is said in words, nothing of it as HTML, and the form is left t
         { inputs: "1,10,5,1,90,0,1", says: "mode 1 takes 8 answers, not 7" },
         { inputs: "1,10,5,1,90,0,2,50", says: "mode 2 takes 7 answers, not 8" },
         { inputs: "1,<b>10</b>,5,1,90,0,2", says: "answer 2 is not a number" },
-        { inputs: `1,10,5,1,90,0,1,${"5".repeat(65)}`, says: "answer 8 has more than 64 characters" },
+        {
+            inputs: `1,10,5,1,90,0,1,${"5".repeat(65)}`,
+            says: "answer 8 has more than 64 characters",
+        },
         // A line end may not start an option of its own.
         { inputs: "1,10,5,1,90,0,1,50\n--no-mouse", says: "the answers hold a control character" },
         { inputs: "1,10,5,1,90,0,3,50", says: "answer 7, the mode, is 1 or 2" },
@@ -127,6 +135,70 @@ test("a bad list is said in words, nothing of it as HTML, and the form is left t
             assert.deepEqual(problems, [], "no script errors on the page");
             await page.context().close();
         }
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+// What zbarimg reads in the Share dialog's QR code.
+async function decodedCode(page, folder) {
+    const url = await page.evaluate(() => document.getElementById("share-code").toDataURL());
+    const file = path.join(folder, "code.png");
+    fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
+    return execFileSync("zbarimg", ["--raw", "-q", file], {
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "ignore"],
+    }).replace(/\n$/, "");
+}
+
+test("Share: the run's link, copied and as a QR code that decodes to it, reproduces the run", async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-share-"));
+    const link = kLinks[2];
+    try {
+        const native = nativeSession(link, folder);
+        const { page, problems } = await site.openPage(link.query);
+        await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+
+        // At the confirmation bar the answers are the address's; the key leaves the program
+        // where it was.
+        await page.keyboard.press("F2");
+        await page.locator("#share-dialog").waitFor({ state: "visible" });
+        const atTheBar = await page.locator("#share-link").inputValue();
+        assert.equal(
+            atTheBar,
+            `${site.address}?seed=0&inputs=1e-3,7,123.456,2,-45,-0.003,1,777&lang=en&speed=0`
+        );
+        assert.equal(await decodedCode(page, folder), atTheBar, "the QR code at the bar");
+        await page.keyboard.press("Escape");
+        const { same, difference } = await matchesShot(page, native.shot);
+        assert.ok(same, `the bar after Share: ${JSON.stringify(difference)}`);
+
+        // After the run the answers are the run's own values.
+        await page.keyboard.press("y");
+        await settle(page, kRunMs);
+        await page.getByRole("button", { name: "Share", exact: true }).click();
+        const afterTheRun = await page.locator("#share-link").inputValue();
+        assert.equal(
+            afterTheRun,
+            `${site.address}?seed=0&inputs=0.001,7,123.456,2,-45,-0.003,1,777&lang=en&speed=0`
+        );
+        assert.equal(await decodedCode(page, folder), afterTheRun, "the QR code after the run");
+        const side = await page.locator("#share-code").boundingBox();
+        assert.ok(side.width >= 400, `the code is ${side.width} px wide`);
+        await page.getByRole("button", { name: "Copy the link", exact: true }).click();
+        await page.locator("#share-status", { hasText: "copied" }).waitFor();
+        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), afterTheRun);
+        assert.deepEqual(problems, [], "no script errors on the page");
+        await page.context().close();
+
+        // The link opened elsewhere: the same bar, and OK gives the same record.
+        const again = await site.openPage(afterTheRun.slice(site.address.length));
+        const bar = await matchesShot(again.page, native.shot);
+        assert.ok(bar.same, `the shared link's bar: ${JSON.stringify(bar.difference)}`);
+        await again.page.keyboard.press("y");
+        await settle(again.page, kRunMs);
+        assert.equal(await pageRecord(again.page), native.record, "the shared link's record");
+        await again.page.context().close();
     } finally {
         fs.rmSync(folder, { recursive: true, force: true });
     }

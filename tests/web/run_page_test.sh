@@ -8,7 +8,7 @@ site_build=${ZEPHA_WEB_BUILD:-$top/build-web}
 # shellcheck source=../support/needs_tools.sh
 source "$top/tests/support/needs_tools.sh"
 
-needs_tools emcmake em++ node npm
+needs_tools emcmake em++ node npm zbarimg
 if [[ -z ${CHROMIUM:-} ]] && ! command -v chromium >/dev/null 2>&1 &&
     ! command -v chromium-browser >/dev/null 2>&1; then
     cannot_run "chromium (or CHROMIUM set to a Chromium)"

@@ -5,6 +5,7 @@ import { accessibleName, askedLanguage, tableLanguage, wordsFor } from "../words
 import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
 import { setUpHelp } from "./help.js";
+import { setUpShare } from "./share.js";
 import {
     kFrameHeight,
     kFrameWidth,
@@ -12,6 +13,7 @@ import {
     kHelpKey,
     kKeyOfControl,
     kScreenshotKey,
+    kShareKey,
 } from "../protocol.js";
 
 // The keys the page's words name: the machine controls' by the control's name, and the page's own.
@@ -20,6 +22,7 @@ const kPageKeys = Object.freeze({
     screenshot: kScreenshotKey,
     fullScreen: kFullScreenKey,
     help: kHelpKey,
+    share: kShareKey,
 });
 
 // A word of the table as the page shows it: a text, or what a word made of the page's keys and
@@ -120,6 +123,7 @@ function leadToLab() {
 
 putWords();
 window.zephaHelp = setUpHelp(words, kPageKeys);
+window.zephaShare = setUpShare(words, shownLanguage);
 loadProgram();
 window.zephaLab = startLab(words.lab, shownLanguage);
 leadToLab();

@@ -242,9 +242,9 @@ Module.zephaPage = {
 
     // The run the program starts: its values in the order of kRunFields, and its seed (-1 when
     // unknown), kept for the lab's panel and told to it.
-    runStarted(values, seed) {
+    runStarted(values, seed, mode) {
         const numbers = memory.readDoubles(values, kRunFields.length);
-        const run = { seed: seed < 0 ? null : seed };
+        const run = { seed: seed < 0 ? null : seed, mode };
         kRunFields.forEach((name, index) => {
             run[name] = numbers[index];
         });
@@ -253,6 +253,12 @@ Module.zephaPage = {
     },
 
     answersRefused,
+
+    // What the bar's Share makes the link of: the seed of this start, the last run the
+    // program started (its own seed in it) and the pace.
+    shared() {
+        return { seed: session.session.seed, run: Module.zephaLastRun ?? null, pace: bar.pace };
+    },
 
     refuse(reason) {
         session.stopped();
