@@ -203,3 +203,34 @@ test("Share: the run's link, copied and as a QR code that decodes to it, reprodu
         fs.rmSync(folder, { recursive: true, force: true });
     }
 });
+
+test("&student=K runs the seed plus K and says so; a K that is no whole number is said", async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-student-"));
+    const inputs = "1,10,5,1,90,0,1,50";
+    const cases = [
+        { student: "3", seed: 65534, runs: 1, says: "Seed 1: the address's seed 65534 plus 3" },
+        { student: "0", seed: 7, runs: 7, says: "Seed 7: the address's seed 7 plus 0" },
+        { student: "-2", seed: 7, runs: 7, says: "Seed 7, from the address." },
+        { student: "2x", seed: 7, runs: 7, says: "Seed 7, from the address." },
+    ];
+    try {
+        for (const { student, seed, runs, says } of cases) {
+            const native = nativeSession({ lang: "en", seed: runs, inputs }, folder);
+            const query = `?seed=${seed}&student=${encodeURIComponent(student)}&inputs=${inputs}`;
+            const { page, problems } = await site.openPage(query);
+            const line = await page.locator("#seed").textContent();
+            assert.ok(line.startsWith(says), `${query}: ${line}`);
+            const refused = !/^[0-9]+$/.test(student);
+            assert.equal(await page.locator("#address-note").isVisible(), refused, query);
+            const { same, difference } = await matchesShot(page, native.shot);
+            assert.ok(same, `${query}: ${JSON.stringify(difference)}`);
+            await page.keyboard.press("y");
+            await settle(page, kRunMs);
+            assert.equal(await pageRecord(page), native.record, `${query}: the record`);
+            assert.deepEqual(problems, [], "no script errors on the page");
+            await page.context().close();
+        }
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+});

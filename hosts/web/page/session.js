@@ -14,6 +14,7 @@ export const session = {
 };
 
 let drawing = false; // the seed of the coming start comes from the browser's random source
+let student = null; // { number, base, seed } when the address's student= moved the seed
 let restartAsked = false;
 let startAsked = false;
 
@@ -66,6 +67,20 @@ function drawSeed() {
     return window.crypto.getRandomValues(new Uint16Array(1))[0];
 }
 
+// A class's run for student K (`&student=K`, a whole number): the seed `seed + K`, as run K of
+// the lab's many runs of the same seed (modulo 65536, as there). Null, said on the page, when K
+// or the seed is not a whole number.
+function studentOf(seed, number) {
+    if (/^[0-9]{1,9}$/.test(number) && /^[0-9]{1,5}$/.test(seed) && Number(seed) <= 65535) {
+        const k = Number(number);
+        return { number: k, base: Number(seed), seed: (Number(seed) + k) % 65536 };
+    }
+    const note = document.getElementById("address-note");
+    note.textContent = words.badStudent;
+    note.hidden = false;
+    return null;
+}
+
 // The address's options as the command line would give them.
 export function commandArguments() {
     const options = new URLSearchParams(window.location.search);
@@ -73,6 +88,13 @@ export function commandArguments() {
     // A restart always takes a new seed; otherwise the address's, when it gives one.
     drawing = restartAsked || !options.has("seed");
     let seed = drawing ? drawSeed() : options.get("seed");
+    student = null;
+    if (!drawing && options.has("student")) {
+        student = studentOf(seed, options.get("student"));
+        if (student !== null) {
+            seed = String(student.seed);
+        }
+    }
     // A restart is another run: never the seed just used.
     while (restartAsked && seed === session.seed) {
         seed = drawSeed();
@@ -114,6 +136,8 @@ export function showSeed(seed) {
         again.href = addressWithSeed(seed);
         again.textContent = words.sameRunAgain;
         line.append(again);
+    } else if (student !== null && student.seed === seed) {
+        line.append(words.seedForStudent(seed, student.base, student.number));
     } else {
         line.append(words.seedFromAddress(seed));
     }

@@ -54,6 +54,11 @@ export const en = {
     badAddress: (reason) => `This address cannot start Zepha: ${reason}.`,
     seedDrawn: (seed) => `Seed ${seed}, drawn at random for this page. `,
     seedFromAddress: (seed) => `Seed ${seed}, from the address.`,
+    seedForStudent: (seed, base, k) =>
+        `Seed ${seed}: the address's seed ${base} plus ${k}, for student ${k}; ` +
+        `the lab with seed ${base} draws this run as run ${k}.`,
+    badStudent:
+        "The address's student= was not used: it needs a whole number, and seed= in the address.",
     sameRunAgain: "This run again",
     controlsGroup: "Machine controls",
     pause: "Pause",

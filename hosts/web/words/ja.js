@@ -50,6 +50,10 @@ export const ja = {
     badAddress: (reason) => `このアドレスでは Zepha を始められません: ${reason}。`,
     seedDrawn: (seed) => `シード ${seed}（このページのために無作為に選びました）。`,
     seedFromAddress: (seed) => `シード ${seed}（アドレスから）。`,
+    seedForStudent: (seed, base, k) =>
+        `シード ${seed}（アドレスのシード ${base} に ${k} を足しました。生徒 ${k} の実行です）。` +
+        `シード ${base} の多数回の実行の実行 ${k} と同じです。`,
+    badStudent: "アドレスの student= は使いませんでした（整数と、アドレスの seed= が要ります）。",
     sameRunAgain: "この実行をもう一度",
     controlsGroup: "機械の操作",
     pause: "一時停止",
