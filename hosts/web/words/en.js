@@ -150,6 +150,13 @@ export const en = {
             sets the collisions a second (0: as fast as possible).</li>
           <li><code>?lang=ja</code> or <code>?lang=en</code> chooses the language of the program
             and the page; the language link in the bar switches and starts afresh.</li>
+          <li>Lessons: <code>?inputs=1,10,5,1,90,0,1,50</code> types the form's answers (eight, or
+            seven in mode 2) and stops at the confirmation bar; <code>&amp;go=1</code> presses OK too;
+            <code>&amp;student=K</code> runs the seed plus K. <kbd>${keys.share}</kbd> or Share shows
+            the link of the run on the screen, with a QR code. Ready links:
+            <code>?seed=7&amp;inputs=1,10,5,1,90,0,1,500</code>,
+            <code>?seed=7&amp;inputs=1,100,10,0,0,0,1,3000&amp;go=1&amp;speed=240</code>,
+            <code>?seed=2024&amp;inputs=1,10,5,0,0,0.05,2&amp;student=1</code>.</li>
           <li>The program on a computer takes the same as <code>--seed</code>, <code>--speed</code>
             and <code>--lang</code>, and F1 shows its help in the window.</li>
         </ul>

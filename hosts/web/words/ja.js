@@ -139,6 +139,13 @@ export const ja = {
             <code>?speed=N</code> は毎秒の衝突の回数です（0 で最速）。</li>
           <li><code>?lang=ja</code> か <code>?lang=en</code> でプログラムとページの言語を選べます。
             上の言語のリンクで切り替えると、最初から始まります。</li>
+          <li>授業では <code>?inputs=1,10,5,1,90,0,1,50</code> で入力画面の答え（８つ、Ｘ／Ｙ分割表示では７つ）を
+            打ち込み、確認のボタンで止まります。<code>&amp;go=1</code> で OK も押します。
+            <code>&amp;student=K</code> はシードに K を足します。<kbd>${keys.share}</kbd> か「共有」で、
+            画面の実行のリンクと QR コードを出します。すぐ使えるリンク:
+            <code>?seed=7&amp;inputs=1,10,5,1,90,0,1,500</code>、
+            <code>?seed=7&amp;inputs=1,100,10,0,0,0,1,3000&amp;go=1&amp;speed=240</code>、
+            <code>?seed=2024&amp;inputs=1,10,5,0,0,0.05,2&amp;student=1</code>。</li>
           <li>コンピュータで動かすプログラムは <code>--seed</code>、<code>--speed</code>、
             <code>--lang</code> を受け付け、ウィンドウの中で F1 を押すとヘルプが出ます。</li>
         </ul>
