@@ -43,6 +43,7 @@ const kKeys = {
     screenshot: protocol.kScreenshotKey,
     fullScreen: protocol.kFullScreenKey,
     help: protocol.kHelpKey,
+    share: protocol.kShareKey,
 };
 
 for (const [language, table] of Object.entries(kTables)) {
@@ -95,6 +96,10 @@ for (const [language, table] of Object.entries(kTables)) {
         assert.ok(
             table.helpTip(kKeys).includes(protocol.kHelpKey),
             "the Help button's tip names its key"
+        );
+        assert.ok(
+            table.shareTip(kKeys).includes(protocol.kShareKey),
+            "the Share button's tip names its key"
         );
         for (const pace of [0, 30, 3840]) {
             assert.ok(!table.announcePace(pace).includes("undefined"));
