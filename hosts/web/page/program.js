@@ -254,7 +254,7 @@ Module.zephaPage = {
 
     answersRefused,
 
-    // What the bar's Share makes the link of: the seed of this start, the last run the
+    // What Share makes the link of: the seed of this start, the last run the
     // program started (its own seed in it) and the pace.
     shared() {
         return { seed: session.session.seed, run: Module.zephaLastRun ?? null, pace: bar.pace };

@@ -1,6 +1,6 @@
-// The bar's Share: the link of the run on the screen (its seed, the answers it was started with,
-// the language and the pace), in a dialog with a button that copies it and a QR code to read from
-// the back of a room. The Share button or its key opens it; Esc or Close closes it, and the
+// Share, under the seed below the picture (the bar is full at a laptop's width): the link of the
+// run on the screen (its seed, the answers it was started with, the language and the pace), in a
+// dialog with a button that copies it and a QR code to read from the back of a room. The Share button or its key opens it; Esc or Close closes it, and the
 // keyboard goes back where it was. The program sees none of these keys.
 import { kShareKey } from "../protocol.js";
 import { plain } from "./keys.js";
