@@ -306,6 +306,17 @@ TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {
     zepha_ = -1;
 }
 
+// The rows of a record on the disk: the line of column names comes before them.
+long record_rows(const std::filesystem::path& record) {
+    std::ifstream in(record, std::ios::binary);
+    std::string line;
+    long rows = -1;
+    while (std::getline(in, line)) {
+        rows += line.starts_with("# ") ? 0 : 1;
+    }
+    return rows;
+}
+
 // A run that ended in the window leaves its whole record on the disk while the program waits
 // for the user, so that the file can be opened then; the rows do not wait for the program's end.
 TEST_F(WindowHostTest, RecordOnTheDiskIsWholeWhileTheProgramWaits) {
@@ -314,15 +325,7 @@ TEST_F(WindowHostTest, RecordOnTheDiskIsWholeWhileTheProgramWaits) {
     std::ofstream(script) << "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100\\n\ntype y\n";
     start_zepha({"--seed", "3", "--scale", "1", "--speed", "0", "--script", script.string(),
                  "--record", record.string()});
-    auto rows_on_disk = [&] {
-        std::ifstream in(record, std::ios::binary);
-        std::string line;
-        long rows = -1;  // the line of column names comes before the rows
-        while (std::getline(in, line)) {
-            rows += line.starts_with("# ") ? 0 : 1;
-        }
-        return rows;
-    };
+    auto rows_on_disk = [&] { return record_rows(record); };
     // The run takes a moment; the file then holds all of it while the program waits, alive.
     const auto deadline = Clock::now() + 60s;
     while (rows_on_disk() < 100 && Clock::now() < deadline) {
@@ -330,6 +333,35 @@ TEST_F(WindowHostTest, RecordOnTheDiskIsWholeWhileTheProgramWaits) {
     }
     EXPECT_EQ(rows_on_disk(), 100) << errors();
     EXPECT_EQ(::waitpid(zepha_, nullptr, WNOHANG), 0) << "the program ended: " << errors();
+}
+
+// The answers of --inputs come first, in a window as headless: with --go, or with a script that
+// presses OK after them, the run goes to its end and the window is left to the user.
+TEST_F(WindowHostTest, InputsAreTypedBeforeTheScriptAndTheUser) {
+    const std::filesystem::path script = directory_ / "script.txt";
+    std::ofstream(script) << "type y\n";
+    const std::vector<std::string> options = {"--seed",  "3", "--scale",  "1",
+                                              "--speed", "0", "--inputs", "0.1,100,10,0,0,0,1,100"};
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{"--go"},
+          std::vector<std::string>{"--script", script.string()}}) {
+        SCOPED_TRACE(more[0]);
+        const std::filesystem::path record = directory_ / ("record" + more[0] + ".csv");
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.insert(arguments.end(), {"--record", record.string()});
+        start_zepha(arguments);
+        auto rows_on_disk = [&] { return record_rows(record); };
+        const auto deadline = Clock::now() + 60s;
+        while (rows_on_disk() < 100 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(rows_on_disk(), 100) << errors();
+        EXPECT_EQ(::waitpid(zepha_, nullptr, WNOHANG), 0) << "the program ended: " << errors();
+        ASSERT_EQ(::kill(zepha_, SIGTERM), 0);
+        EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+        zepha_ = -1;
+    }
 }
 
 struct StopCase {
