@@ -1,11 +1,19 @@
 #!/usr/bin/env node
-// Measures the web page beside the native program, on this machine:
-//   - collisions a second as fast as possible: `zepha --headless --speed 0` from a script, and
-//     the page at ?speed=0, the same run (movement mode, a million collisions, seed 7);
+// Measures the web page beside the native program, on this machine, every figure as a ratio
+// to what it is measured against in the same run:
+//   - collisions a second as fast as possible, from the run's first collision to its last: the
+//     page at ?speed=0 from the run's start to the program's first wait after it, and
+//     `zepha --headless --speed 0` from a script, timed for the whole run (movement mode, a
+//     million collisions, seed 7) less the same session with a single collision, so that the
+//     program's start-up, its form and its end are not counted;
+//   - the lab against `zepha ensemble --threads 1` on the same ensemble (the command's own
+//     figure of its time, and the lab's from Run to its last report);
 //   - the browser's CPU while the page waits at the confirmation bar, against an empty page: the
 //     user and system time of all the browser's processes over a quiet interval;
-//   - the time to the page's first frame over a throttled link (1.6 Mbit/s each way, 150 ms),
-//     the site served by tools/serve.py, and the bytes that crossed it.
+//   - the time to the page's first frame over a throttled link (1.6 Mbit/s each way, and 150 ms
+//     added once to every request, between its sending and its response's headers), the site
+//     served by tools/serve.py, and the bytes that crossed it; then the same with the browser's
+//     CPU slowed four times (CDP Emulation.setCPUThrottlingRate), as on a slow device.
 // Prints one line per measurement, then the medians.
 //
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
@@ -45,7 +53,22 @@ const settings = {
 const kCollisions = 1000000;
 const kForm = ["1", "10", "5", "1", "90", "0", "1", String(kCollisions)];
 const kSeed = 7;
-// The link of a slow school network: 1.6 Mbit/s each way and 150 ms each way.
+// A slow device: the browser's CPU slowed this many times.
+const kSlowDevice = 4;
+// The lab's ensemble and the native command's: the page's panel fields and the options.
+const kLab = {
+    mt: "1",
+    mb: "10",
+    ut: "2",
+    vb: "1",
+    angle: "0",
+    push: "0",
+    collisions: "1000",
+    runs: "10000",
+    seed: "1",
+};
+// The link of a slow school network: 1.6 Mbit/s each way, and 150 ms that CDP adds once to
+// every request, from its sending to its response's headers.
 const kLink = {
     offline: false,
     latency: 150,
@@ -59,10 +82,12 @@ const median = (values) => {
     return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-function nativeRate() {
+// Seconds of a headless session that runs `collisions` collisions, start to end.
+function nativeSession(collisions) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-measure-"));
     const script = path.join(folder, "run.txt");
-    fs.writeFileSync(script, `type ${kForm.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
+    const form = [...kForm.slice(0, -1), String(collisions)];
+    fs.writeFileSync(script, `type ${form.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
     const started = process.hrtime.bigint();
     try {
         execFileSync(
@@ -80,8 +105,30 @@ function nativeRate() {
     } finally {
         fs.rmSync(folder, { recursive: true, force: true });
     }
-    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-    return kCollisions / seconds;
+    return Number(process.hrtime.bigint() - started) / 1e9;
+}
+
+// Collisions a second from the first collision to the last: the whole session less one that
+// differs only in running a single collision.
+function nativeRate() {
+    const whole = nativeSession(kCollisions);
+    const bare = nativeSession(1);
+    return (kCollisions - 1) / (whole - bare);
+}
+
+// The native command's own figure of its time for the lab's ensemble on one thread.
+function nativeEnsembleSeconds() {
+    const options = Object.entries(kLab).flatMap(([name, value]) => [`--${name}`, value]);
+    const report = execFileSync(
+        settings.native,
+        ["ensemble", ...options, "--draws", "independent", "--threads", "1"],
+        { stdio: ["ignore", "pipe", "ignore"] }
+    ).toString();
+    const found = /, ([0-9.]+) seconds\n/.exec(report);
+    if (!found) {
+        throw new Error(`no time in the ensemble's report: ${report.split("\n")[0]}`);
+    }
+    return Number(found[1]);
 }
 
 // tools/serve.py on a free port: the site compressed, as `make serve` serves it.
@@ -179,10 +226,36 @@ async function idleShare(browser, pid, open) {
     return share;
 }
 
-async function firstFrame(browser, address) {
+// The lab's seconds from Run to its last report, for the same ensemble as the native command's.
+async function labSeconds(browser, address) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${address}?seed=1`);
+    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+        timeout: 60000,
+    });
+    await settle(page);
+    for (const [name, value] of Object.entries(kLab)) {
+        await page.fill(`#lab-${name}`, value);
+    }
+    await page.selectOption("#lab-draws", "independent");
+    await page.click("#lab-run");
+    await page.waitForFunction(() => window.zephaLab.state.done, null, {
+        timeout: kRunMs,
+        polling: 50,
+    });
+    const seconds = await page.evaluate(() => window.zephaLab.state.seconds);
+    await context.close();
+    return seconds;
+}
+
+async function firstFrame(browser, address, slowdown = 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
+    if (slowdown !== 1) {
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+    }
     await cdp.send("Network.enable");
     await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
     await cdp.send("Network.emulateNetworkConditions", kLink);
@@ -200,7 +273,17 @@ async function firstFrame(browser, address) {
 const { server, address } = await serve();
 const browser = await launchBrowser();
 const pid = process.pid;
-const results = { native: [], page: [], idlePage: [], idleBlank: [], frame: [], bytes: [] };
+const results = {
+    native: [],
+    page: [],
+    labNative: [],
+    lab: [],
+    idlePage: [],
+    idleBlank: [],
+    frame: [],
+    bytes: [],
+    slowFrame: [],
+};
 try {
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
         const nativeOne = nativeRate();
@@ -208,6 +291,15 @@ try {
         results.native.push(nativeOne);
         results.page.push(pageOne);
         console.log(`collisions/s: native ${Math.round(nativeOne)}, page ${Math.round(pageOne)}`);
+    }
+    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+        const nativeOne = nativeEnsembleSeconds();
+        const labOne = await labSeconds(browser, address);
+        results.labNative.push(nativeOne);
+        results.lab.push(labOne);
+        console.log(
+            `ensemble of ${kLab.runs} x ${kLab.collisions}: native on 1 thread ${nativeOne.toFixed(2)} s, lab ${labOne.toFixed(2)} s (${(nativeOne / labOne).toFixed(2)} of native)`
+        );
     }
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
         const atMenu = await idleShare(browser, pid, async (page) => {
@@ -230,6 +322,13 @@ try {
             `first frame over the throttled link: ${Math.round(ms)} ms, ${Math.round(bytes / 1024)} KiB fetched`
         );
     }
+    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+        const { ms } = await firstFrame(browser, address, kSlowDevice);
+        results.slowFrame.push(ms);
+        console.log(
+            `first frame over the throttled link, CPU slowed ${kSlowDevice} times: ${Math.round(ms)} ms`
+        );
+    }
 } finally {
     await browser.close();
     server.kill();
@@ -238,9 +337,16 @@ try {
 const native = median(results.native);
 const page = median(results.page);
 console.log("");
-console.log(`native headless, --speed 0: ${Math.round(native)} collisions/s`);
+console.log(
+    `native headless, --speed 0: ${Math.round(native)} collisions/s, first collision to last`
+);
 console.log(
     `page, ?speed=0:             ${Math.round(page)} collisions/s (${(page / native).toFixed(2)} of native; goal >= 0.5)`
+);
+const lab = median(results.lab);
+const labNative = median(results.labNative);
+console.log(
+    `lab, ${kLab.runs} x ${kLab.collisions}:        ${lab.toFixed(2)} s; native on 1 thread ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed)`
 );
 console.log(
     `at the confirmation bar:    ${(median(results.idlePage) * 100).toFixed(2)} % of a core; empty page ${(median(results.idleBlank) * 100).toFixed(2)} %; ` +
@@ -248,4 +354,7 @@ console.log(
 );
 console.log(
     `first frame, 1.6 Mbit/s, 150 ms: ${Math.round(median(results.frame))} ms (goal < 1500 ms), ${Math.round(median(results.bytes) / 1024)} KiB`
+);
+console.log(
+    `the same, CPU slowed ${kSlowDevice} times: ${Math.round(median(results.slowFrame))} ms (goal < 2500 ms; ${(median(results.slowFrame) / median(results.frame)).toFixed(2)} of the fast CPU's)`
 );
