@@ -691,10 +691,10 @@ TEST(EnsembleCommand, MemoryPlanCoversTheMeasuredPeak) {
         unsigned threads;
         std::size_t peak_kib;
     } measured[] = {
-        {1, 10000, 1, 8968},      {1, 100000, 1024, 17900}, {100000, 640, 1, 63364},
-        {100000, 640, 4, 139696}, {500000, 640, 7, 996040}, {1860000, 2, 1, 1039752},
-        {1890000, 2, 1, 1056392},  // 1031.6 MiB: more than the limit allows
-    };
+        {1, 10000, 1, 8968},      {1, 100000, 1024, 17900}, {1, 10000000, 15, 12052},
+        {100000, 640, 1, 63364},  {100000, 640, 4, 139696}, {500000, 640, 7, 996040},
+        {1860000, 2, 1, 1039752}, {1890000, 2, 1, 1056392},
+    };  // the last, 1031.6 MiB, is more than the limit allows
     for (const auto& m : measured) {
         SCOPED_TRACE(std::to_string(m.collisions) + " collisions on " + std::to_string(m.threads) +
                      " threads");
