@@ -16,7 +16,12 @@
 //     CPU slowed four times (CDP Emulation.setCPUThrottlingRate), as on a slow device.
 // Prints one line per measurement, then the medians.
 //
+// On the slowed CPU also: a run at the window's default pace (60 collisions a second) over
+// --pace-seconds, its collisions every ten seconds; and keys typed into the program's form
+// while the lab runs, each key's time to the next frame.
+//
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
+//                                   [--pace-seconds P]
 // (SITE: build-web/site; PROGRAM: build/zepha; playwright-core from tests/web/node_modules,
 // which `npm ci` in tests/web installs; CHROMIUM names the browser)
 import { execFileSync, spawn } from "node:child_process";
@@ -34,6 +39,7 @@ const settings = {
     native: path.join(top, "build", "zepha"),
     repeats: 3,
     seconds: 10,
+    paceSeconds: 60,
 };
 {
     const words = process.argv.slice(2);
@@ -44,6 +50,8 @@ const settings = {
             settings.repeats = Number(words[++i]);
         } else if (words[i] === "--seconds") {
             settings.seconds = Number(words[++i]);
+        } else if (words[i] === "--pace-seconds") {
+            settings.paceSeconds = Number(words[++i]);
         } else {
             settings.site = words[i];
         }
@@ -249,6 +257,92 @@ async function labSeconds(browser, address) {
     return seconds;
 }
 
+// A page with the browser's CPU slowed `slowdown` times, at `query`, settled.
+async function slowedPage(browser, address, query, slowdown) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+    await page.goto(address + query);
+    await settle(page);
+    return { context, page };
+}
+
+// The collision number the text plane shows, as the page's live region reads it out.
+async function shownCollision(page) {
+    const text = await page.locator("#live").innerText();
+    const found = /No\.\s*(\d+)/.exec(text);
+    return found ? Number(found[1]) : null;
+}
+
+// A run at the window's default pace on a slowed CPU: the collisions shown every ten seconds
+// over `seconds`, against the pace's 60 a second.
+async function pacedRun(browser, address, slowdown, seconds) {
+    const { context, page } = await slowedPage(browser, address, `?seed=${kSeed}`, slowdown);
+    await typeForm(page, kForm);
+    await page.keyboard.press("y");
+    await page.waitForFunction(
+        () => /No\.\s*\d+/.test(document.getElementById("live").innerText),
+        null,
+        {
+            timeout: kRunMs,
+        }
+    );
+    const first = await shownCollision(page);
+    const started = Date.now();
+    const marks = [];
+    for (let at = 10; at <= seconds; at += 10) {
+        await page.waitForTimeout(started + at * 1000 - Date.now());
+        const shown = await shownCollision(page);
+        marks.push({ seconds: (Date.now() - started) / 1000, collisions: shown - first });
+    }
+    await context.close();
+    return marks;
+}
+
+// Keys typed into the program's form while the lab runs a long ensemble, on a slowed CPU: the
+// milliseconds from each key's event to the first frame presented after it.
+async function keysWhileLabRuns(browser, address, slowdown, keys) {
+    const { context, page } = await slowedPage(browser, address, "?seed=1", slowdown);
+    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+        timeout: 60000,
+    });
+    await page.fill("#lab-runs", "65536");
+    await page.fill("#lab-collisions", "3000");
+    await page.click("#lab-run");
+    await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, {
+        timeout: kRunMs,
+    });
+    await page.evaluate(() => {
+        document.activeElement?.blur();
+        window.keyAnswers = [];
+        window.addEventListener(
+            "keydown",
+            () => {
+                const at = performance.now();
+                const before = window.Module.zephaPage.state.presents;
+                const check = () => {
+                    if (window.Module.zephaPage.state.presents > before) {
+                        window.keyAnswers.push(performance.now() - at);
+                    } else {
+                        setTimeout(check, 1);
+                    }
+                };
+                check();
+            },
+            true
+        );
+    });
+    for (let key = 0; key < keys; ++key) {
+        await page.keyboard.press(String((key % 9) + 1));
+        await page.waitForTimeout(400);
+    }
+    const answers = await page.evaluate(() => window.keyAnswers);
+    const stillRunning = await page.evaluate(() => window.zephaLab.state.running);
+    await context.close();
+    return { answers, stillRunning };
+}
+
 async function firstFrame(browser, address, slowdown = 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
@@ -273,6 +367,8 @@ async function firstFrame(browser, address, slowdown = 1) {
 const { server, address } = await serve();
 const browser = await launchBrowser();
 const pid = process.pid;
+let paced = [];
+let keys = { answers: [], stillRunning: false };
 const results = {
     native: [],
     page: [],
@@ -329,6 +425,16 @@ try {
             `first frame over the throttled link, CPU slowed ${kSlowDevice} times: ${Math.round(ms)} ms`
         );
     }
+    paced = await pacedRun(browser, address, kSlowDevice, settings.paceSeconds);
+    for (const mark of paced) {
+        console.log(
+            `paced run, CPU slowed ${kSlowDevice} times: ${mark.collisions} collisions in ${mark.seconds.toFixed(1)} s (${(mark.collisions / mark.seconds).toFixed(1)} a second)`
+        );
+    }
+    keys = await keysWhileLabRuns(browser, address, kSlowDevice, 9);
+    console.log(
+        `keys while the lab runs, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
+    );
 } finally {
     await browser.close();
     server.kill();
@@ -354,6 +460,13 @@ console.log(
 );
 console.log(
     `first frame, 1.6 Mbit/s, 150 ms: ${Math.round(median(results.frame))} ms (goal < 1500 ms), ${Math.round(median(results.bytes) / 1024)} KiB`
+);
+const last = paced[paced.length - 1];
+console.log(
+    `paced run, CPU slowed ${kSlowDevice} times: ${(last.collisions / last.seconds / 60).toFixed(3)} of 60 a second over ${last.seconds.toFixed(0)} s`
+);
+console.log(
+    `keys while the lab runs, slowed: slowest ${Math.round(Math.max(...keys.answers))} ms to the next frame (goal < 100 ms)`
 );
 console.log(
     `the same, CPU slowed ${kSlowDevice} times: ${Math.round(median(results.slowFrame))} ms (goal < 2500 ms; ${(median(results.slowFrame) / median(results.frame)).toFixed(2)} of the fast CPU's)`
