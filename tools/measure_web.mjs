@@ -1,14 +1,27 @@
 #!/usr/bin/env node
-// Measures the web page beside the native program, on this machine:
-//   - collisions a second as fast as possible: `zepha --headless --speed 0` from a script, and
-//     the page at ?speed=0, the same run (movement mode, a million collisions, seed 7);
+// Measures the web page beside the native program, on this machine, every figure as a ratio
+// to what it is measured against in the same run:
+//   - collisions a second as fast as possible, from the run's first collision to its last: the
+//     page at ?speed=0 from the run's start to the program's first wait after it, and
+//     `zepha --headless --speed 0` from a script, timed for the whole run (movement mode, a
+//     million collisions, seed 7) less the same session with a single collision, so that the
+//     program's start-up, its form and its end are not counted;
+//   - the lab against `zepha ensemble --threads 1` on the same ensemble (the command's own
+//     figure of its time, and the lab's from Run to its last report);
 //   - the browser's CPU while the page waits at the confirmation bar, against an empty page: the
 //     user and system time of all the browser's processes over a quiet interval;
-//   - the time to the page's first frame over a throttled link (1.6 Mbit/s each way, 150 ms),
-//     the site served by tools/serve.py, and the bytes that crossed it.
+//   - the time to the page's first frame over a throttled link (1.6 Mbit/s each way, and 150 ms
+//     added once to every request, between its sending and its response's headers), the site
+//     served by tools/serve.py, and the bytes that crossed it; then the same with the browser's
+//     CPU slowed four times (CDP Emulation.setCPUThrottlingRate), as on a slow device.
 // Prints one line per measurement, then the medians.
 //
+// On the slowed CPU also: a run at the window's default pace (60 collisions a second) over
+// --pace-seconds, its collisions every ten seconds; and keys typed into the program's form
+// while the lab runs, each key's time to the next frame.
+//
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
+//                                   [--pace-seconds P]
 // (SITE: build-web/site; PROGRAM: build/zepha; playwright-core from tests/web/node_modules,
 // which `npm ci` in tests/web installs; CHROMIUM names the browser)
 import { execFileSync, spawn } from "node:child_process";
@@ -26,6 +39,7 @@ const settings = {
     native: path.join(top, "build", "zepha"),
     repeats: 3,
     seconds: 10,
+    paceSeconds: 60,
 };
 {
     const words = process.argv.slice(2);
@@ -36,6 +50,8 @@ const settings = {
             settings.repeats = Number(words[++i]);
         } else if (words[i] === "--seconds") {
             settings.seconds = Number(words[++i]);
+        } else if (words[i] === "--pace-seconds") {
+            settings.paceSeconds = Number(words[++i]);
         } else {
             settings.site = words[i];
         }
@@ -45,7 +61,22 @@ const settings = {
 const kCollisions = 1000000;
 const kForm = ["1", "10", "5", "1", "90", "0", "1", String(kCollisions)];
 const kSeed = 7;
-// The link of a slow school network: 1.6 Mbit/s each way and 150 ms each way.
+// A slow device: the browser's CPU slowed this many times.
+const kSlowDevice = 4;
+// The lab's ensemble and the native command's: the page's panel fields and the options.
+const kLab = {
+    mt: "1",
+    mb: "10",
+    ut: "2",
+    vb: "1",
+    angle: "0",
+    push: "0",
+    collisions: "1000",
+    runs: "10000",
+    seed: "1",
+};
+// The link of a slow school network: 1.6 Mbit/s each way, and 150 ms that CDP adds once to
+// every request, from its sending to its response's headers.
 const kLink = {
     offline: false,
     latency: 150,
@@ -59,10 +90,12 @@ const median = (values) => {
     return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-function nativeRate() {
+// Seconds of a headless session that runs `collisions` collisions, start to end.
+function nativeSession(collisions) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-measure-"));
     const script = path.join(folder, "run.txt");
-    fs.writeFileSync(script, `type ${kForm.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
+    const form = [...kForm.slice(0, -1), String(collisions)];
+    fs.writeFileSync(script, `type ${form.join("\\n")}\\n\ntype y\ntext /dev/null\n`);
     const started = process.hrtime.bigint();
     try {
         execFileSync(
@@ -80,8 +113,30 @@ function nativeRate() {
     } finally {
         fs.rmSync(folder, { recursive: true, force: true });
     }
-    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-    return kCollisions / seconds;
+    return Number(process.hrtime.bigint() - started) / 1e9;
+}
+
+// Collisions a second from the first collision to the last: the whole session less one that
+// differs only in running a single collision.
+function nativeRate() {
+    const whole = nativeSession(kCollisions);
+    const bare = nativeSession(1);
+    return (kCollisions - 1) / (whole - bare);
+}
+
+// The native command's own figure of its time for the lab's ensemble on one thread.
+function nativeEnsembleSeconds() {
+    const options = Object.entries(kLab).flatMap(([name, value]) => [`--${name}`, value]);
+    const report = execFileSync(
+        settings.native,
+        ["ensemble", ...options, "--draws", "independent", "--threads", "1"],
+        { stdio: ["ignore", "pipe", "ignore"] }
+    ).toString();
+    const found = /, ([0-9.]+) seconds\n/.exec(report);
+    if (!found) {
+        throw new Error(`no time in the ensemble's report: ${report.split("\n")[0]}`);
+    }
+    return Number(found[1]);
 }
 
 // tools/serve.py on a free port: the site compressed, as `make serve` serves it.
@@ -179,10 +234,122 @@ async function idleShare(browser, pid, open) {
     return share;
 }
 
-async function firstFrame(browser, address) {
+// The lab's seconds from Run to its last report, for the same ensemble as the native command's.
+async function labSeconds(browser, address) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(`${address}?seed=1`);
+    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+        timeout: 60000,
+    });
+    await settle(page);
+    for (const [name, value] of Object.entries(kLab)) {
+        await page.fill(`#lab-${name}`, value);
+    }
+    await page.selectOption("#lab-draws", "independent");
+    await page.click("#lab-run");
+    await page.waitForFunction(() => window.zephaLab.state.done, null, {
+        timeout: kRunMs,
+        polling: 50,
+    });
+    const seconds = await page.evaluate(() => window.zephaLab.state.seconds);
+    await context.close();
+    return seconds;
+}
+
+// A page with the browser's CPU slowed `slowdown` times, at `query`, settled.
+async function slowedPage(browser, address, query, slowdown) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+    await page.goto(address + query);
+    await settle(page);
+    return { context, page };
+}
+
+// The collision number the text plane shows, as the page's live region reads it out.
+async function shownCollision(page) {
+    const text = await page.locator("#live").innerText();
+    const found = /No\.\s*(\d+)/.exec(text);
+    return found ? Number(found[1]) : null;
+}
+
+// A run at the window's default pace on a slowed CPU: the collisions shown every ten seconds
+// over `seconds`, against the pace's 60 a second.
+async function pacedRun(browser, address, slowdown, seconds) {
+    const { context, page } = await slowedPage(browser, address, `?seed=${kSeed}`, slowdown);
+    await typeForm(page, kForm);
+    await page.keyboard.press("y");
+    await page.waitForFunction(
+        () => /No\.\s*\d+/.test(document.getElementById("live").innerText),
+        null,
+        {
+            timeout: kRunMs,
+        }
+    );
+    const first = await shownCollision(page);
+    const started = Date.now();
+    const marks = [];
+    for (let at = 10; at <= seconds; at += 10) {
+        await page.waitForTimeout(started + at * 1000 - Date.now());
+        const shown = await shownCollision(page);
+        marks.push({ seconds: (Date.now() - started) / 1000, collisions: shown - first });
+    }
+    await context.close();
+    return marks;
+}
+
+// Keys typed into the program's form while the lab runs a long ensemble, on a slowed CPU: the
+// milliseconds from each key's event to the first frame presented after it.
+async function keysWhileLabRuns(browser, address, slowdown, keys) {
+    const { context, page } = await slowedPage(browser, address, "?seed=1", slowdown);
+    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+        timeout: 60000,
+    });
+    await page.fill("#lab-runs", "65536");
+    await page.fill("#lab-collisions", "3000");
+    await page.click("#lab-run");
+    await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, {
+        timeout: kRunMs,
+    });
+    await page.evaluate(() => {
+        document.activeElement?.blur();
+        window.keyAnswers = [];
+        window.addEventListener(
+            "keydown",
+            () => {
+                const at = performance.now();
+                const before = window.Module.zephaPage.state.presents;
+                const check = () => {
+                    if (window.Module.zephaPage.state.presents > before) {
+                        window.keyAnswers.push(performance.now() - at);
+                    } else {
+                        setTimeout(check, 1);
+                    }
+                };
+                check();
+            },
+            true
+        );
+    });
+    for (let key = 0; key < keys; ++key) {
+        await page.keyboard.press(String((key % 9) + 1));
+        await page.waitForTimeout(400);
+    }
+    const answers = await page.evaluate(() => window.keyAnswers);
+    const stillRunning = await page.evaluate(() => window.zephaLab.state.running);
+    await context.close();
+    return { answers, stillRunning };
+}
+
+async function firstFrame(browser, address, slowdown = 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
+    if (slowdown !== 1) {
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+    }
     await cdp.send("Network.enable");
     await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
     await cdp.send("Network.emulateNetworkConditions", kLink);
@@ -200,7 +367,19 @@ async function firstFrame(browser, address) {
 const { server, address } = await serve();
 const browser = await launchBrowser();
 const pid = process.pid;
-const results = { native: [], page: [], idlePage: [], idleBlank: [], frame: [], bytes: [] };
+let paced = [];
+let keys = { answers: [], stillRunning: false };
+const results = {
+    native: [],
+    page: [],
+    labNative: [],
+    lab: [],
+    idlePage: [],
+    idleBlank: [],
+    frame: [],
+    bytes: [],
+    slowFrame: [],
+};
 try {
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
         const nativeOne = nativeRate();
@@ -208,6 +387,15 @@ try {
         results.native.push(nativeOne);
         results.page.push(pageOne);
         console.log(`collisions/s: native ${Math.round(nativeOne)}, page ${Math.round(pageOne)}`);
+    }
+    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+        const nativeOne = nativeEnsembleSeconds();
+        const labOne = await labSeconds(browser, address);
+        results.labNative.push(nativeOne);
+        results.lab.push(labOne);
+        console.log(
+            `ensemble of ${kLab.runs} x ${kLab.collisions}: native on 1 thread ${nativeOne.toFixed(2)} s, lab ${labOne.toFixed(2)} s (${(nativeOne / labOne).toFixed(2)} of native)`
+        );
     }
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
         const atMenu = await idleShare(browser, pid, async (page) => {
@@ -230,6 +418,23 @@ try {
             `first frame over the throttled link: ${Math.round(ms)} ms, ${Math.round(bytes / 1024)} KiB fetched`
         );
     }
+    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+        const { ms } = await firstFrame(browser, address, kSlowDevice);
+        results.slowFrame.push(ms);
+        console.log(
+            `first frame over the throttled link, CPU slowed ${kSlowDevice} times: ${Math.round(ms)} ms`
+        );
+    }
+    paced = await pacedRun(browser, address, kSlowDevice, settings.paceSeconds);
+    for (const mark of paced) {
+        console.log(
+            `paced run, CPU slowed ${kSlowDevice} times: ${mark.collisions} collisions in ${mark.seconds.toFixed(1)} s (${(mark.collisions / mark.seconds).toFixed(1)} a second)`
+        );
+    }
+    keys = await keysWhileLabRuns(browser, address, kSlowDevice, 9);
+    console.log(
+        `keys while the lab runs, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
+    );
 } finally {
     await browser.close();
     server.kill();
@@ -238,9 +443,16 @@ try {
 const native = median(results.native);
 const page = median(results.page);
 console.log("");
-console.log(`native headless, --speed 0: ${Math.round(native)} collisions/s`);
+console.log(
+    `native headless, --speed 0: ${Math.round(native)} collisions/s, first collision to last`
+);
 console.log(
     `page, ?speed=0:             ${Math.round(page)} collisions/s (${(page / native).toFixed(2)} of native; goal >= 0.5)`
+);
+const lab = median(results.lab);
+const labNative = median(results.labNative);
+console.log(
+    `lab, ${kLab.runs} x ${kLab.collisions}:        ${lab.toFixed(2)} s; native on 1 thread ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed)`
 );
 console.log(
     `at the confirmation bar:    ${(median(results.idlePage) * 100).toFixed(2)} % of a core; empty page ${(median(results.idleBlank) * 100).toFixed(2)} %; ` +
@@ -248,4 +460,14 @@ console.log(
 );
 console.log(
     `first frame, 1.6 Mbit/s, 150 ms: ${Math.round(median(results.frame))} ms (goal < 1500 ms), ${Math.round(median(results.bytes) / 1024)} KiB`
+);
+const last = paced[paced.length - 1];
+console.log(
+    `paced run, CPU slowed ${kSlowDevice} times: ${(last.collisions / last.seconds / 60).toFixed(3)} of 60 a second over ${last.seconds.toFixed(0)} s`
+);
+console.log(
+    `keys while the lab runs, slowed: slowest ${Math.round(Math.max(...keys.answers))} ms to the next frame (goal < 100 ms)`
+);
+console.log(
+    `the same, CPU slowed ${kSlowDevice} times: ${Math.round(median(results.slowFrame))} ms (goal < 2500 ms; ${(median(results.slowFrame) / median(results.frame)).toFixed(2)} of the fast CPU's)`
 );

@@ -1,10 +1,12 @@
-// The ensemble runs in fixed blocks of runs handed to the threads in order; each block sums its
-// runs in run order, and the block sums join the totals strictly in block order. The order of
+// The ensemble runs in fixed blocks of runs, handed to the threads in order a share of blocks at
+// a time; each block sums its runs in run order, and the block sums join the totals strictly in
+// block order. How many blocks make a share changes only who runs them. The order of
 // every addition is thus fixed by the ensemble alone, never by the threads. One thread needs no
 // other: it runs the blocks in order on the calling thread, which is also how the web page's
 // worker takes them, a few at a time, with no threads at all.
 #include "ensemble/ensemble.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -41,14 +43,18 @@ template <class Generator>
 class Reducer final : public detail::EnsembleSteps {
 public:
     // Everything is allocated here, in the calling thread, so that a lack of memory shows there.
-    Reducer(const EnsembleSpec& spec, const Theory& reference, long buffers)
+    // `buffers` buffers of `blocks_per_share` blocks' sums each.
+    Reducer(const EnsembleSpec& spec, const Theory& reference, long buffers, long blocks_per_share)
         : spec_(spec),
           blocks_((spec.runs + kRunsPerBlock - 1) / kRunsPerBlock),
-          totals_(static_cast<std::size_t>(spec.collisions) * kSumsPerCollision, 0.0),
+          blocks_per_share_(blocks_per_share),
+          shares_((blocks_ + blocks_per_share - 1) / blocks_per_share),
+          sums_per_block_(static_cast<std::size_t>(spec.collisions) * kSumsPerCollision),
+          totals_(sums_per_block_, 0.0),
           buffers_(static_cast<std::size_t>(buffers)),
           finished_(static_cast<std::size_t>(buffers), nullptr) {
         for (std::vector<double>& buffer : buffers_) {
-            buffer.resize(totals_.size());
+            buffer.resize(sums_per_block_ * static_cast<std::size_t>(blocks_per_share));
             free_.push_back(&buffer);
         }
         references_.resize(static_cast<std::size_t>(spec.collisions) * kQuantities);
@@ -64,72 +70,80 @@ public:
     bool finished() const override { return runs_done() == spec_.runs; }
 
     // The next block on the calling thread, its sums added at once, in the very order the
-    // threads keep: the one buffer is the one a single thread works with. False when every
-    // block was added already. Not to be mixed with work() on other threads.
+    // threads keep. False when every block was added already. Not to be mixed with work() on
+    // other threads.
     bool run_next_block() override {
-        if (reduced_ == blocks_) {
+        if (reduced_blocks_ == blocks_) {
             return false;
         }
-        const long first = reduced_ * kRunsPerBlock;
-        const long count = std::min(kRunsPerBlock, spec_.runs - first);
-        std::vector<double>& sums = buffers_.front();
-        run_block(first, count, sums);
-        for (std::size_t index = 0; index < totals_.size(); ++index) {
-            totals_[index] += sums[index];
-        }
-        runs_done_ += count;
-        ++reduced_;
-        next_block_ = reduced_;
+        double* sums = buffers_.front().data();
+        run_block(reduced_blocks_, sums);
+        add_block(reduced_blocks_, sums);
         return true;
     }
 
     // Waits until every block was added or `timeout` passed; true when all were.
     bool wait_done(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return reduced_ == blocks_; });
+        return done_.wait_for(lock, timeout, [&] { return reduced_blocks_ == blocks_; });
     }
 
-    // One thread's work: take a free buffer, then the next block, until no block is left. A
-    // block finished ahead of its turn leaves its sums waiting and the thread goes on with a
-    // fresh buffer, so one slow thread holds up the others only once every buffer waits.
+    // One thread's work: take a free buffer, then the next share of blocks, until none is left.
+    // A share finished ahead of its turn leaves its sums waiting and the thread goes on with a
+    // fresh buffer, so one slow thread holds up the others only once every buffer waits. The
+    // lock is taken twice a share, and a share holds enough collisions that this costs little.
     void work() {
         for (;;) {
             std::vector<double>* sums = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !free_.empty(); });
+                buffer_freed_.wait(lock, [&] { return !free_.empty(); });
                 sums = free_.back();
                 free_.pop_back();
             }
-            // Taken only while holding a buffer: every block handed out can always finish.
-            const long block = next_block_.fetch_add(1);
-            if (block >= blocks_) {
+            // Taken only while holding a buffer: every share handed out can always finish.
+            const long share = next_share_.fetch_add(1);
+            if (share >= shares_) {
                 std::lock_guard lock(mutex_);
                 free_.push_back(sums);
+                buffer_freed_.notify_one();
                 return;
             }
-            const long first = block * kRunsPerBlock;
-            const long count = std::min(kRunsPerBlock, spec_.runs - first);
-            run_block(first, count, *sums);
+            const long first = share * blocks_per_share_;
+            const long last = std::min(blocks_, first + blocks_per_share_);
+            for (long block = first; block < last; ++block) {
+                run_block(block,
+                          sums->data() + static_cast<std::size_t>(block - first) * sums_per_block_);
+            }
 
             std::lock_guard lock(mutex_);
-            // At most buffers_.size() blocks are out at a time, all from reduced_ on.
-            finished_[static_cast<std::size_t>(block) % finished_.size()] = sums;
+            // At most buffers_.size() shares are out at a time, all from the next one to add on.
+            finished_[static_cast<std::size_t>(share) % finished_.size()] = sums;
+            long freed = 0;
             for (;;) {
+                const long next_share = reduced_blocks_ / blocks_per_share_;
                 std::vector<double>*& next =
-                    finished_[static_cast<std::size_t>(reduced_) % finished_.size()];
-                if (next == nullptr || reduced_ == blocks_) {
+                    finished_[static_cast<std::size_t>(next_share) % finished_.size()];
+                if (reduced_blocks_ == blocks_ || next == nullptr) {
                     break;
                 }
-                for (std::size_t index = 0; index < totals_.size(); ++index) {
-                    totals_[index] += (*next)[index];
+                const long next_last = std::min(blocks_, reduced_blocks_ + blocks_per_share_);
+                for (std::size_t offset = 0; reduced_blocks_ < next_last;
+                     offset += sums_per_block_) {
+                    add_block(reduced_blocks_, next->data() + offset);
                 }
                 free_.push_back(next);
                 next = nullptr;
-                runs_done_ += std::min(kRunsPerBlock, spec_.runs - reduced_ * kRunsPerBlock);
-                ++reduced_;
+                ++freed;
             }
-            changed_.notify_all();
+            if (freed == 1) {
+                buffer_freed_.notify_one();
+            } else if (freed > 1) {
+                buffer_freed_.notify_all();
+            }
+            if (reduced_blocks_ == blocks_) {
+                done_.notify_all();
+            }
         }
     }
 
@@ -158,9 +172,25 @@ public:
     }
 
 private:
+    long runs_in(long block) const {
+        return std::min(kRunsPerBlock, spec_.runs - block * kRunsPerBlock);
+    }
+
+    // Block `block`'s sums join the totals: always the next block, so every total is the sum of
+    // the block sums in block order.
+    void add_block(long block, const double* sums) {
+        for (std::size_t index = 0; index < sums_per_block_; ++index) {
+            totals_[index] += sums[index];
+        }
+        runs_done_.fetch_add(runs_in(block));
+        ++reduced_blocks_;
+    }
+
     // The block's runs step side by side, one collision of each in run order, so that their
     // states stay in cache and each collision's sums are made in one pass.
-    void run_block(long first, long count, std::vector<double>& sums) const {
+    void run_block(long block, double* sums) const {
+        const long first = block * kRunsPerBlock;
+        const long count = runs_in(block);
         CollisionState states[kRunsPerBlock];
         Generator generators[kRunsPerBlock];
         for (long run = 0; run < count; ++run) {
@@ -187,18 +217,23 @@ private:
 
     const EnsembleSpec& spec_;
     const long blocks_;
+    const long blocks_per_share_;
+    const long shares_;
+    const std::size_t sums_per_block_;
     std::vector<double> references_;
     std::vector<double> totals_;
     std::vector<std::vector<double>> buffers_;
-    std::atomic<long> next_block_{0};
+    std::atomic<long> next_share_{0};
     std::atomic<long> runs_done_{0};
     std::mutex mutex_;
-    std::condition_variable changed_;
-    // Guarded by mutex_: the buffers not in use, the finished blocks waiting for their turn
-    // (block b at b modulo their number), and how many blocks were added to the totals.
+    std::condition_variable buffer_freed_;
+    std::condition_variable done_;
+    // Guarded by mutex_ when threads work: the buffers not in use, the finished shares waiting
+    // for their turn (share s at s modulo their number), and how many blocks were added to the
+    // totals.
     std::vector<std::vector<double>*> free_;
     std::vector<std::vector<double>*> finished_;
-    long reduced_ = 0;
+    long reduced_blocks_ = 0;
 };
 
 }  // namespace
@@ -251,6 +286,17 @@ long buffers_for(long threads) {
     return threads == 1 ? 1 : 2 * threads;
 }
 
+long blocks_per_share(long collisions, long runs, long threads) {
+    if (threads <= 1 || collisions <= 0 || runs <= 0) {
+        return 1;
+    }
+    const long blocks = (runs + kRunsPerBlock - 1) / kRunsPerBlock;
+    const long for_cost =
+        (kCollisionsPerShare + kRunsPerBlock * collisions - 1) / (kRunsPerBlock * collisions);
+    const long for_balance = blocks / (kSharesPerThread * threads);
+    return std::max(1L, std::min(for_cost, for_balance));
+}
+
 namespace {
 
 template <class Generator>
@@ -264,7 +310,8 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
     const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;
     const long workers = std::max(1L, std::min<long>(threads, blocks));
 #endif
-    Reducer<Generator> reducer(spec, reference, buffers_for(workers));
+    Reducer<Generator> reducer(spec, reference, buffers_for(workers),
+                               blocks_per_share(spec.collisions, spec.runs, workers));
     if (workers == 1) {
         // Progress as often as the threads' waiting would give it.
         auto reported = std::chrono::steady_clock::now();
@@ -304,7 +351,7 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
 template <class Generator>
 std::unique_ptr<detail::EnsembleSteps> steps_for(const EnsembleSpec& spec,
                                                  const Theory& reference) {
-    return std::make_unique<Reducer<Generator>>(spec, reference, buffers_for(1));
+    return std::make_unique<Reducer<Generator>>(spec, reference, buffers_for(1), 1);
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
                       2 * (sizeof(Expectation) + sizeof(std::complex<double>)));
     auto bytes_with = [&](unsigned count) {
         const std::size_t threads_held = count > 1 ? count * EnsembleMemory::kBytesPerThread : 0;
+        const auto share =
+            static_cast<std::size_t>(blocks_per_share(spec.collisions, spec.runs, count));
         return EnsembleMemory::kProcessBytes + threads_held + shared +
-               static_cast<std::size_t>(buffers_for(count)) * bytes_per_buffer(spec.collisions);
+               static_cast<std::size_t>(buffers_for(count)) * share *
+                   bytes_per_buffer(spec.collisions);
     };
     const long blocks = (spec.runs + kRunsPerBlock - 1) / kRunsPerBlock;
     unsigned usable = static_cast<unsigned>(std::min<long>(std::max(1u, threads), blocks));
@@ -49,12 +52,15 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
     Plan plan;
     plan.threads = usable;
     plan.bytes = bytes_with(usable);
-    const double runs = static_cast<double>(spec.runs);
-    const double work =
-        runs * static_cast<double>(spec.collisions) * EnsembleCosts::kSecondsPerCollision +
-        runs * EnsembleCosts::kSecondsPerRun;
+    // The busiest thread's runs, in whole blocks, at the speed of a thread among `sharing`.
     const unsigned sharing = std::min(usable, std::max(1u, cores));
-    plan.estimated_seconds = work / sharing;
+    const long blocks_each = (blocks + sharing - 1) / sharing;
+    const double runs_each = static_cast<double>(std::min(spec.runs, blocks_each * kRunsPerBlock));
+    const double seconds_per_run =
+        static_cast<double>(spec.collisions) * EnsembleCosts::kSecondsPerCollision +
+        EnsembleCosts::kSecondsPerRun;
+    const double speed = (1 + EnsembleCosts::kCoreShare * (sharing - 1)) / sharing;
+    plan.estimated_seconds = runs_each * seconds_per_run / speed;
     if (plan.estimated_seconds > kTimeLimitSeconds) {
         static_assert(kTimeLimitSeconds == 3600, "the refusal names the limit as one hour");
         char text[240];

@@ -19,13 +19,20 @@ inline constexpr double kTimeLimitSeconds = 3600;
 // `zepha ensemble --mt 0.1 --mb 100 --ut 10 --vb 0 --angle 0 --push 0 --draws independent
 // --threads 1` on a loaded 15-core machine: 1000000 collisions x 32 runs took 4.65 s (145 ns a
 // collision); 1, 4 and 16 collisions x 4000000 runs took 0.79, 2.82 and 10.92 s (169 ns a
-// collision and 30 ns a run beside it). Both are rounded up for slower machines. A thread
-// beyond the cores adds no speed, so the estimate never divides by more threads than cores.
+// collision and 30 ns a run beside it). Both are rounded up for slower machines. The threads
+// share the blocks, so the busiest one runs the blocks' count over the threads, rounded up. A
+// thread beyond the cores adds no speed, and those within do not add a whole core each: on
+// that machine, shared with other work, 2, 4, 8 and 15 threads ran 1000 collisions x 20000
+// runs 1.99, 3.92, 7.37 and 12.1 times as fast as one (16 x 4000000: 1.99, 3.94, 7.70, 11.2),
+// and cores that are hyperthreads of one another give less; the estimate counts each thread
+// beyond the first as kCoreShare of a core.
 struct EnsembleCosts {
     // One collision with its sums.
     static constexpr double kSecondsPerCollision = 200e-9;
     // One run beside its collisions: its start state, its generator and its share of a block.
     static constexpr double kSecondsPerRun = 100e-9;
+    // What each thread beyond the first adds, in cores.
+    static constexpr double kCoreShare = 0.7;
 };
 
 // What the memory limit counts beside the ensemble's own arrays, measured as the peak resident

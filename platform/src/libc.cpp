@@ -103,10 +103,39 @@ constexpr std::array<std::uint64_t, kMostPlacesExact + 1> kPowersOfTen = [] {
 
 // The decimal digits of `units` with a point `places` digits from the right and at least one
 // digit before it, after a '-' when `negative`; returns the length.
+template <int kPlaces>
+std::size_t write_fixed_places(std::uint64_t units, char* out, char* at) {
+    // A constant power of ten, so that the division is a multiplication.
+    constexpr std::uint64_t kPower = kPowersOfTen[kPlaces];
+    at = std::to_chars(at, at + 20, units / kPower).ptr;
+    if constexpr (kPlaces > 0) {
+        *at++ = '.';
+        std::uint64_t fraction = units % kPower;
+        for (int i = kPlaces - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        at += kPlaces;
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
 std::size_t write_fixed(std::uint64_t units, int places, bool negative, char* out) {
     char* at = out;
     if (negative) {
         *at++ = '-';
+    }
+    switch (places) {
+        case 0:
+            return write_fixed_places<0>(units, out, at);
+        case 1:
+            return write_fixed_places<1>(units, out, at);
+        case 2:
+            return write_fixed_places<2>(units, out, at);
+        case 3:
+            return write_fixed_places<3>(units, out, at);
+        default:
+            break;
     }
     const std::uint64_t power = kPowersOfTen[places];
     at = std::to_chars(at, at + 20, units / power).ptr;

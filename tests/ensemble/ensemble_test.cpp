@@ -154,6 +154,81 @@ TEST(Ensemble, TheResultDoesNotDependOnTheThreads) {
     }
 }
 
+// Threads take shares of many blocks when runs are short and one block at a time when they are
+// long; either way every sum is added in block order, so 1, 2, 3 and 8 threads give the same
+// bits, for shares that end in a short block and a short share.
+TEST(Ensemble, SharesOfBlocksGiveTheSameBitsOnAnyThreads) {
+    const struct {
+        long collisions;
+        long runs;
+        DrawSource draws;
+    } cases[] = {
+        {1, 40'003, DrawSource::Independent},    // shares of many blocks
+        {3, 20'001, DrawSource::ProgramSeeds},   // the seeds wrap around 65535
+        {700, 301, DrawSource::Independent},     // a block a share
+        {40'000, 35, DrawSource::ProgramSeeds},  // fewer blocks than threads
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.collisions) + " collisions x " + std::to_string(c.runs) +
+                     " runs");
+        EnsembleSpec spec;
+        spec.parameters = {1, 4, 3, 1, 60, 0.25};
+        spec.collisions = c.collisions;
+        spec.runs = c.runs;
+        spec.seed = 65000;
+        spec.draws = c.draws;
+        const Theory reference(spec.parameters, uniform_angles(), spec.collisions);
+        const EnsembleResult one = run_ensemble(spec, reference, 1);
+        ASSERT_EQ(one.runs, c.runs);
+        for (unsigned threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " +
+                         std::to_string(blocks_per_share(c.collisions, c.runs, threads)) +
+                         " blocks a share");
+            const EnsembleResult many = run_ensemble(spec, reference, threads);
+            ASSERT_EQ(many.runs, one.runs);
+            ASSERT_EQ(many.rows.size(), one.rows.size());
+            for (std::size_t row = 0; row < one.rows.size(); ++row) {
+                for (std::size_t q = 0; q < kQuantities; ++q) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].mean),
+                              std::bit_cast<std::uint64_t>(one.rows[row][q].mean))
+                        << "collision " << row + 1 << ", quantity " << q;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(many.rows[row][q].standard_error),
+                              std::bit_cast<std::uint64_t>(one.rows[row][q].standard_error))
+                        << "collision " << row + 1 << ", quantity " << q;
+                }
+            }
+        }
+    }
+    // The short runs above are shared out many blocks at a time and end in a short share.
+    EXPECT_GT(blocks_per_share(1, 40'003, 8), 1);
+    EXPECT_NE(((40'003 + kRunsPerBlock - 1) / kRunsPerBlock) % blocks_per_share(1, 40'003, 8), 0);
+    EXPECT_EQ(blocks_per_share(700, 301, 2), 1);
+}
+
+// A share holds enough collisions to make taking it cheap and leaves every thread several
+// shares; one thread takes a block at a time.
+TEST(Ensemble, BlocksPerShareFollowsCostAndBalance) {
+    const struct {
+        long collisions;
+        long runs;
+        long threads;
+        long blocks;
+    } cases[] = {
+        {1, 10'000'000, 1, 1},
+        {1, 10'000'000, 15, kCollisionsPerShare / kRunsPerBlock},
+        {16, 4'000'000, 4, kCollisionsPerShare / (16 * kRunsPerBlock)},
+        {1, 100'000, 1024, 1},
+        {1000, 20'000, 8, 2},
+        {1'000'000, 64, 4, 1},
+        {1, 16 * 8 * 3 * 5, 3, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.collisions) + " collisions x " + std::to_string(c.runs) +
+                     " runs on " + std::to_string(c.threads));
+        EXPECT_EQ(blocks_per_share(c.collisions, c.runs, c.threads), c.blocks);
+    }
+}
+
 // The page's worker takes the blocks one at a time on one thread: once done, the result is the
 // threads' bit for bit, and after k blocks it is the ensemble of the first 16 k runs, for both
 // sources of draws.
@@ -616,10 +691,10 @@ TEST(EnsembleCommand, MemoryPlanCoversTheMeasuredPeak) {
         unsigned threads;
         std::size_t peak_kib;
     } measured[] = {
-        {1, 10000, 1, 8968},      {1, 100000, 1024, 17900}, {100000, 640, 1, 63364},
-        {100000, 640, 4, 139696}, {500000, 640, 7, 996040}, {1860000, 2, 1, 1039752},
-        {1890000, 2, 1, 1056392},  // 1031.6 MiB: more than the limit allows
-    };
+        {1, 10000, 1, 8968},      {1, 100000, 1024, 17900}, {1, 10000000, 15, 12052},
+        {100000, 640, 1, 63364},  {100000, 640, 4, 139696}, {500000, 640, 7, 996040},
+        {1860000, 2, 1, 1039752}, {1890000, 2, 1, 1056392},
+    };  // the last, 1031.6 MiB, is more than the limit allows
     for (const auto& m : measured) {
         SCOPED_TRACE(std::to_string(m.collisions) + " collisions on " + std::to_string(m.threads) +
                      " threads");
@@ -724,7 +799,43 @@ TEST(EnsembleCommand, TimeLimitCountsTheCoresThereAreAndEveryRun) {
     EXPECT_EQ(beyond.plan->estimated_seconds, on_cores.plan->estimated_seconds);
     const PlanCheck fewer_threads = plan_ensemble(spec, 2, 4);
     ASSERT_TRUE(fewer_threads.plan);
-    EXPECT_EQ(fewer_threads.plan->estimated_seconds, 2 * on_cores.plan->estimated_seconds);
+    EXPECT_GT(fewer_threads.plan->estimated_seconds, on_cores.plan->estimated_seconds);
+    // Threads on cores of their own help, though each less than a whole core: 2 and 15 threads
+    // are not estimated twice and fifteen times as fast as one, but more than half that.
+    const PlanCheck one_thread = plan_ensemble(spec, 1, 4);
+    ASSERT_TRUE(one_thread.plan);
+    for (const auto& [threads, cores] :
+         {std::pair{2u, 4u}, std::pair{4u, 4u}, std::pair{15u, 15u}}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const PlanCheck many = plan_ensemble(spec, threads, cores);
+        ASSERT_TRUE(many.plan);
+        const double gain = one_thread.plan->estimated_seconds / many.plan->estimated_seconds;
+        EXPECT_LT(gain, threads);
+        EXPECT_GT(gain, threads / 2.0);
+    }
+    // Threads beyond the blocks wait: 1000 runs of 20000 collisions are 63 blocks, 64 runs two.
+    for (const long runs : {64L, 1000L}) {
+        SCOPED_TRACE(std::to_string(runs) + " runs");
+        EnsembleSpec few = spec;
+        few.collisions = 20000;
+        few.runs = runs;
+        const long blocks = (runs + kRunsPerBlock - 1) / kRunsPerBlock;
+        const PlanCheck as_many = plan_ensemble(few, static_cast<unsigned>(blocks), 64);
+        const PlanCheck more = plan_ensemble(few, 64, 64);
+        ASSERT_TRUE(as_many.plan && more.plan) << as_many.error << more.error;
+        EXPECT_EQ(more.plan->estimated_seconds, as_many.plan->estimated_seconds);
+    }
+    // 32 runs are two blocks: two threads take each one, and the estimate is one block's at a
+    // shared core's speed, whatever the 17 or 32 runs (the busiest thread runs a whole block).
+    EnsembleSpec uneven = spec;
+    uneven.runs = 17;
+    const PlanCheck seventeen = plan_ensemble(uneven, 2, 2);
+    uneven.runs = 32;
+    const PlanCheck thirty_two = plan_ensemble(uneven, 2, 2);
+    const PlanCheck alone = plan_ensemble(uneven, 1, 2);
+    ASSERT_TRUE(seventeen.plan && thirty_two.plan && alone.plan);
+    EXPECT_EQ(seventeen.plan->estimated_seconds, thirty_two.plan->estimated_seconds);
+    EXPECT_LT(thirty_two.plan->estimated_seconds, alone.plan->estimated_seconds);
 
     // A million collisions cost more in a million runs than in two.
     spec.collisions = 1;

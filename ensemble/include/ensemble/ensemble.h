@@ -112,9 +112,19 @@ struct EnsembleResult {
 // Runs go in blocks of this many, side by side; the block sums are added in block order.
 inline constexpr long kRunsPerBlock = 16;
 
-// Bytes of one block's sums (for every collision), and the number of such buffers a number of
-// threads works with: twice as many, so that a thread that finishes ahead of an earlier block
-// goes on instead of waiting.
+// Threads take the blocks a share at a time: consecutive blocks, as many as hold about
+// kCollisionsPerShare collisions (1-2 ms of work), so that taking one (an atomic count, and the
+// lock under which finished sums join the totals in block order) costs little beside its runs;
+// but at least kSharesPerThread shares a thread, so that the threads finish together. A share's
+// sums thus take at most about 2 * kCollisionsPerShare / kRunsPerBlock collisions' sums, or
+// one block's. One thread takes one block at a time.
+inline constexpr long kCollisionsPerShare = 1L << 14;
+inline constexpr long kSharesPerThread = 8;
+long blocks_per_share(long collisions, long runs, long threads);
+
+// Bytes of one block's sums (for every collision), and the number of buffers of one share's
+// sums a number of threads works with: twice as many, so that a thread that finishes ahead of
+// an earlier share goes on instead of waiting.
 std::size_t bytes_per_buffer(long collisions);
 long buffers_for(long threads);
 
