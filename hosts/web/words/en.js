@@ -51,6 +51,20 @@ export const en = {
     answersRefused: (reason) =>
         `The answers in the address (inputs=) were not typed: ${reason}. ` +
         "Type the form's answers yourself, or mend inputs in the address.",
+    // Why the address's answers were not typed (protocol.js's kAnswersRefusals), of the facts
+    // the page's program gives: the answer's place (1-based), the answers read, the mode and the most
+    // characters of an answer.
+    answersRefusals: {
+        controlCharacter: () => "the answers hold a control character",
+        tooLong: (r) => `answer ${r.answer} has more than ${r.most} characters`,
+        notANumber: (r) => `answer ${r.answer} is not a number`,
+        badMode: () => "answer 7, the mode, is 1 or 2",
+        wrongCount: (r) =>
+            r.mode === 0
+                ? `the form takes 8 answers in mode 1 and 7 in mode 2, not ${r.count}`
+                : `mode ${r.mode} takes ${r.mode === 1 ? 8 : 7} answers, not ` +
+                  (r.count > 8 ? "more than 8" : String(r.count)),
+    },
     badAddress: (reason) => `This address cannot start Zepha: ${reason}.`,
     seedDrawn: (seed) => `Seed ${seed}, drawn at random for this page. `,
     seedFromAddress: (seed) => `Seed ${seed}, from the address.`,

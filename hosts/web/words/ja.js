@@ -47,6 +47,21 @@ export const ja = {
     answersRefused: (reason) =>
         `アドレスの答え（inputs=）は入力しませんでした（${reason}）。` +
         "入力画面に答えを打ち込むか、アドレスの inputs を直してください。",
+    // アドレスの答えを入力しなかった理由（protocol.js の kAnswersRefusals）。
+    answersRefusals: {
+        controlCharacter: () => "答えに制御文字があります",
+        tooLong: (r) => `${r.answer} 番目の答えが ${r.most} 文字を超えています`,
+        notANumber: (r) =>
+            `${r.answer} 番目の答えが数ではありません（0.5、12、1e-3 のように書きます）`,
+        badMode: () =>
+            "７番目の答え（モード）は 1（リアルタイム移動表示）か 2（Ｘ／Ｙ分割表示）です",
+        wrongCount: (r) =>
+            r.mode === 0
+                ? `答えはモード 1 で８つ、モード 2 で７つです（${r.count} 個ではありません）`
+                : `モード ${r.mode} の答えは${r.mode === 1 ? "８" : "７"}つです（` +
+                  (r.count > 8 ? "９つ以上" : `${r.count} 個`) +
+                  "ではありません）",
+    },
     badAddress: (reason) => `このアドレスでは Zepha を始められません: ${reason}。`,
     seedDrawn: (seed) => `シード ${seed}（このページのために無作為に選びました）。`,
     seedFromAddress: (seed) => `シード ${seed}（アドレスから）。`,
