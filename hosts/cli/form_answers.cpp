@@ -82,7 +82,7 @@ FormAnswers read_form_answers(std::string_view list) {
         const std::string number = std::to_string(read.answers.size() + 1);
         if (answer.size() > kMostAnswerCharacters) {
             return refused("answer " + number + " has more than " +
-                           std::to_string(kMostAnswerCharacters) + " characters",
+                               std::to_string(kMostAnswerCharacters) + " characters",
                            AnswersRefusal::TooLong, read.answers.size() + 1);
         }
         if (!is_decimal_number(answer)) {
@@ -102,20 +102,22 @@ FormAnswers read_form_answers(std::string_view list) {
     const std::size_t count = read.answers.size();
     if (count < kModeAnswer) {
         return refused("the form takes " + std::to_string(kMovementAnswers) +
-                       " answers in mode 1 and " + std::to_string(kSplitAnswers) +
-                       " in mode 2, not " + std::to_string(count),
+                           " answers in mode 1 and " + std::to_string(kSplitAnswers) +
+                           " in mode 2, not " + std::to_string(count),
                        AnswersRefusal::WrongCount, 0, count);
     }
     const std::string& mode = read.answers[kModeAnswer - 1];
     if (mode != "1" && mode != "2") {
-        return refused("answer 7, the mode, is 1 or 2", AnswersRefusal::BadMode, kModeAnswer, count);
+        return refused("answer 7, the mode, is 1 or 2", AnswersRefusal::BadMode, kModeAnswer,
+                       count);
     }
     const std::size_t wanted = mode == "1" ? kMovementAnswers : kSplitAnswers;
     if (count != wanted) {
-        return refused("mode " + mode + " takes " + std::to_string(wanted) + " answers, not " +
-                       (count > kMovementAnswers ? "more than " + std::to_string(kMovementAnswers)
-                                                 : std::to_string(count)),
-                       AnswersRefusal::WrongCount, 0, count, mode == "1" ? 1 : 2);
+        return refused(
+            "mode " + mode + " takes " + std::to_string(wanted) + " answers, not " +
+                (count > kMovementAnswers ? "more than " + std::to_string(kMovementAnswers)
+                                          : std::to_string(count)),
+            AnswersRefusal::WrongCount, 0, count, mode == "1" ? 1 : 2);
     }
     return read;
 }

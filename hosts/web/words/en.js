@@ -302,6 +302,14 @@ export const en = {
         stopped: (done, runs) => "Stopped after " + done + " of " + runs + " runs.",
         noCsv: "The table does not fit in this page's memory.",
         filled: "Parameters from the last run typed into the program.",
+        fromLink: "The values are the link's: press Run to run them.",
+        badLink:
+            "The address's lab= was not used: it needs ten values, comma-separated: mt, mb, " +
+            "ut, vb, ai, ax, the runs, the collisions per run, the seed (or nothing) and the " +
+            "draws (program or independent). The lab below keeps its own values.",
+        share: "Share",
+        shareTip: "The link of these values, to copy or to read as a QR code",
+        shareTitle: "The link of these runs",
         // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
         explanation: {
             band:

@@ -283,6 +283,14 @@ export const ja = {
         stopped: (done, runs) => runs + " 回中 " + done + " 回で停止しました。",
         noCsv: "表がこのページのメモリに収まりません。",
         filled: "プログラムに最後に入力した値です。",
+        fromLink: "リンクの値です。「実行」を押すと実行します。",
+        badLink:
+            "アドレスの lab= は使いませんでした。コンマで区切った１０個の値が要ります: " +
+            "mt、mb、ut、vb、ai、ax、実行回数、1 回の衝突回数、シード（空欄: 時計）、" +
+            "乱数（program か independent）。下の多数回の実行は元の値のままです。",
+        share: "共有",
+        shareTip: "この値のリンク（コピーするか、QR コードで読み取ります）",
+        shareTitle: "この多数回の実行のリンク",
         // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
         explanation: {
             band:
