@@ -171,6 +171,10 @@ export const en = {
             <code>?seed=7&amp;inputs=1,10,5,1,90,0,1,500</code>,
             <code>?seed=7&amp;inputs=1,100,10,0,0,0,1,3000&amp;go=1&amp;speed=240</code>,
             <code>?seed=2024&amp;inputs=1,10,5,0,0,0.05,2&amp;student=1</code>.</li>
+          <li>The lab: <code>?lab=0.1,100,10,0,0,0,1000,1000,7,program</code> opens "Many runs"
+            with mt, mb, ut, vb, ai, ax, the runs, the collisions per run, the seed (empty: the
+            clock) and the draws (<code>program</code> or <code>independent</code>), for Run to
+            run; the panel's Share gives the link of its values.</li>
           <li>The program on a computer takes the same as <code>--seed</code>, <code>--speed</code>
             and <code>--lang</code>, and F1 shows its help in the window.</li>
         </ul>

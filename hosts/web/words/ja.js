@@ -161,6 +161,10 @@ export const ja = {
             <code>?seed=7&amp;inputs=1,10,5,1,90,0,1,500</code>、
             <code>?seed=7&amp;inputs=1,100,10,0,0,0,1,3000&amp;go=1&amp;speed=240</code>、
             <code>?seed=2024&amp;inputs=1,10,5,0,0,0.05,2&amp;student=1</code>。</li>
+          <li>多数回の実行: <code>?lab=0.1,100,10,0,0,0,1000,1000,7,program</code> で
+            mt、mb、ut、vb、ai、ax、実行回数、1 回の衝突回数、シード（空欄: 時計）、
+            乱数（<code>program</code> か <code>independent</code>）を入れた「多数回の実行」を開きます。
+            「実行」で始まります。そこの「共有」でその値のリンクを出します。</li>
           <li>コンピュータで動かすプログラムは <code>--seed</code>、<code>--speed</code>、
             <code>--lang</code> を受け付け、ウィンドウの中で F1 を押すとヘルプが出ます。</li>
         </ul>
