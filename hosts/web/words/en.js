@@ -311,7 +311,7 @@ export const en = {
             "The address's lab= was not used: it needs ten values, comma-separated: mt, mb, " +
             "ut, vb, ai, ax, the runs, the collisions per run, the seed (or nothing) and the " +
             "draws (program or independent). The lab below keeps its own values.",
-        share: "Share",
+        share: "Share these runs",
         shareTip: "The link of these values, to copy or to read as a QR code",
         shareTitle: "The link of these runs",
         // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
