@@ -58,9 +58,14 @@ bool holds_control_character(std::string_view text) {
     return false;
 }
 
-FormAnswers refused(std::string reason) {
+FormAnswers refused(std::string reason, AnswersRefusal kind, std::size_t answer = 0,
+                    std::size_t count = 0, int mode = 0) {
     FormAnswers read;
     read.refusal = std::move(reason);
+    read.kind = kind;
+    read.answer = answer;
+    read.count = count;
+    read.mode = mode;
     return read;
 }
 
@@ -68,7 +73,7 @@ FormAnswers refused(std::string reason) {
 
 FormAnswers read_form_answers(std::string_view list) {
     if (holds_control_character(list)) {
-        return refused("the answers hold a control character");
+        return refused("the answers hold a control character", AnswersRefusal::ControlCharacter);
     }
     FormAnswers read;
     for (std::size_t start = 0;;) {
@@ -77,10 +82,12 @@ FormAnswers read_form_answers(std::string_view list) {
         const std::string number = std::to_string(read.answers.size() + 1);
         if (answer.size() > kMostAnswerCharacters) {
             return refused("answer " + number + " has more than " +
-                           std::to_string(kMostAnswerCharacters) + " characters");
+                               std::to_string(kMostAnswerCharacters) + " characters",
+                           AnswersRefusal::TooLong, read.answers.size() + 1);
         }
         if (!is_decimal_number(answer)) {
-            return refused("answer " + number + " is not a number");
+            return refused("answer " + number + " is not a number", AnswersRefusal::NotANumber,
+                           read.answers.size() + 1);
         }
         read.answers.emplace_back(answer);
         // A list as long as any, one of commas, stops at the first answer past a mode's count.
@@ -95,18 +102,22 @@ FormAnswers read_form_answers(std::string_view list) {
     const std::size_t count = read.answers.size();
     if (count < kModeAnswer) {
         return refused("the form takes " + std::to_string(kMovementAnswers) +
-                       " answers in mode 1 and " + std::to_string(kSplitAnswers) +
-                       " in mode 2, not " + std::to_string(count));
+                           " answers in mode 1 and " + std::to_string(kSplitAnswers) +
+                           " in mode 2, not " + std::to_string(count),
+                       AnswersRefusal::WrongCount, 0, count);
     }
     const std::string& mode = read.answers[kModeAnswer - 1];
     if (mode != "1" && mode != "2") {
-        return refused("answer 7, the mode, is 1 or 2");
+        return refused("answer 7, the mode, is 1 or 2", AnswersRefusal::BadMode, kModeAnswer,
+                       count);
     }
     const std::size_t wanted = mode == "1" ? kMovementAnswers : kSplitAnswers;
     if (count != wanted) {
-        return refused("mode " + mode + " takes " + std::to_string(wanted) + " answers, not " +
-                       (count > kMovementAnswers ? "more than " + std::to_string(kMovementAnswers)
-                                                 : std::to_string(count)));
+        return refused(
+            "mode " + mode + " takes " + std::to_string(wanted) + " answers, not " +
+                (count > kMovementAnswers ? "more than " + std::to_string(kMovementAnswers)
+                                          : std::to_string(count)),
+            AnswersRefusal::WrongCount, 0, count, mode == "1" ? 1 : 2);
     }
     return read;
 }

@@ -186,6 +186,12 @@ inline constexpr const char* kLabRefusals[] = {
     "tooMuchMemory", "tooLong",         "pageMemory",         "other",
 };
 
+// Why the address's answers (`?inputs=`) were not typed, by the names the page's words give each
+// (cli/form_answers.h's AnswersRefusal, in its order after None).
+inline constexpr const char* kAnswersRefusals[] = {
+    "controlCharacter", "tooLong", "notANumber", "badMode", "wrongCount",
+};
+
 // Where the figure `name` is in kLabFigures; a name not there does not compile.
 consteval std::size_t lab_figure(std::string_view name) {
     for (std::size_t k = 0; k < std::size(kLabFigures); ++k) {
@@ -204,6 +210,16 @@ consteval const char* lab_refusal(std::string_view name) {
         }
     }
     throw "no such refusal in kLabRefusals";
+}
+
+// The name `name` of kAnswersRefusals; a name not there does not compile.
+consteval const char* answers_refusal(std::string_view name) {
+    for (const char* refusal : kAnswersRefusals) {
+        if (refusal == name) {
+            return refusal;
+        }
+    }
+    throw "no such refusal in kAnswersRefusals";
 }
 
 }  // namespace zepha::web

@@ -117,6 +117,14 @@ void write_protocol(std::FILE* out) {
     for (std::size_t k = 0; k < std::size(kLabRefusals); ++k) {
         std::fprintf(out, "%s%s", k == 0 ? "" : ", ", quoted(kLabRefusals[k]).c_str());
     }
+    std::fprintf(out, "]);\n\n");
+
+    std::fprintf(out,
+                 "// Why the address's answers were not typed, each said by the page's words.\n");
+    std::fprintf(out, "export const kAnswersRefusals = Object.freeze([");
+    for (std::size_t k = 0; k < std::size(kAnswersRefusals); ++k) {
+        std::fprintf(out, "%s%s", k == 0 ? "" : ", ", quoted(kAnswersRefusals[k]).c_str());
+    }
     std::fprintf(out, "]);\n");
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/form_answers.h"
 #include "shared/machine_controls.h"
 #include "shared/run_record.h"
 #include "shared/runner.h"
@@ -36,8 +37,18 @@ EM_JS(char*, zepha_page_arguments, (), {
 });
 EM_JS(void, zepha_page_refuse, (const char* reason),
       { Module.zephaPage.refuse(UTF8ToString(reason)); });
-EM_JS(void, zepha_page_answers_refused, (const char* reason),
-      { Module.zephaPage.answersRefused(UTF8ToString(reason)); });
+// `kind` is a name of kAnswersRefusals; the facts are form_answers.h's, and `most` its
+// kMostAnswerCharacters.
+EM_JS(void, zepha_page_answers_refused,
+      (const char* reason, const char* kind, int answer, int count, int mode, int most), {
+          Module.zephaPage.answersRefused(UTF8ToString(reason), {
+              kind : UTF8ToString(kind),
+              answer : answer,
+              count : count,
+              mode : mode,
+              most : most,
+          });
+      });
 
 // The values of the run the program starts, as typed (page_protocol.h's kRunFields), and its
 // seed (-1 when unknown) and mode: the page keeps them and tells whoever listens, the lab's
@@ -252,6 +263,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zepha_screenshot_name(int year, int 
     return name.c_str();
 }
 
+namespace {
+
+// Says why the address's answers were not typed: the command line's words, and the kind and
+// facts of the refusal for the page's own words.
+void answers_refused(const std::string& reason, const std::vector<std::string_view>& views) {
+    using zepha::hosts::AnswersRefusal;
+    constexpr std::string_view kOption = "--inputs=";
+    zepha::hosts::FormAnswers read;
+    for (std::string_view argument : views) {
+        if (argument.starts_with(kOption)) {
+            read = zepha::hosts::read_form_answers(argument.substr(kOption.size()));
+        }
+    }
+    const char* kind = "";
+    switch (read.kind) {
+        case AnswersRefusal::ControlCharacter:
+            kind = zepha::web::answers_refusal("controlCharacter");
+            break;
+        case AnswersRefusal::TooLong:
+            kind = zepha::web::answers_refusal("tooLong");
+            break;
+        case AnswersRefusal::NotANumber:
+            kind = zepha::web::answers_refusal("notANumber");
+            break;
+        case AnswersRefusal::BadMode:
+            kind = zepha::web::answers_refusal("badMode");
+            break;
+        case AnswersRefusal::WrongCount:
+            kind = zepha::web::answers_refusal("wrongCount");
+            break;
+        case AnswersRefusal::None:
+            break;
+    }
+    zepha_page_answers_refused(reason.c_str(), kind, static_cast<int>(read.answer),
+                               static_cast<int>(read.count), read.mode,
+                               static_cast<int>(zepha::hosts::kMostAnswerCharacters));
+}
+
+}  // namespace
+
 int main() {
     using namespace zepha::hosts;
     std::optional<WebHost> host;
@@ -272,7 +323,7 @@ int main() {
             if (rest.size() != views.size()) {
                 if (CommandLine without = parse_command_line(rest);
                     without.action == CommandLineAction::Run) {
-                    zepha_page_answers_refused(command_line.error.c_str());
+                    answers_refused(command_line.error, views);
                     command_line = std::move(without);
                 }
             }

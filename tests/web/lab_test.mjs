@@ -94,7 +94,7 @@ after(() => {
 });
 
 // The page with the lab's worker ready, and the program waiting for input.
-const { openPage } = useSite({
+const labSite = useSite({
     program: "zepha_lab.wasm",
     page: { viewport: { width: 1000, height: 800 }, acceptDownloads: true },
     ready: async (page) => {
@@ -104,6 +104,7 @@ const { openPage } = useSite({
         await settle(page);
     },
 });
+const { openPage } = labSite;
 
 // Types the panel's fields: [name, value] pairs; "draws" is the select.
 async function fillPanel(page, values) {
@@ -436,3 +437,88 @@ if (process.env.ZEPHA_LAB_MEASURE) {
         );
     });
 }
+
+// The panel's values as the page shows them, by field name.
+function panelValues(page) {
+    return page.evaluate(() => {
+        const values = { draws: document.getElementById("lab-draws").value };
+        for (const input of document.querySelectorAll("#lab-form input")) {
+            values[input.name] = input.value;
+        }
+        return values;
+    });
+}
+
+test("a lab link from the panel's Share opens the panel filled in, not started, and its Run gives the same CSV", async () => {
+    for (const { language } of kLanguages) {
+        for (const { what, values } of kSmall) {
+            const where = `${language}, ${what}`;
+            const first = await openPage(`?seed=1&lang=${language}`);
+            await fillPanel(first.page, values);
+            await first.page.click("#lab-share");
+            await first.page.locator("#share-dialog").waitFor({ state: "visible" });
+            const link = await first.page.locator("#share-link").inputValue();
+            assert.ok(link.startsWith(`${labSite.address}?lab=`), `${where}: ${link}`);
+            assert.ok(
+                await first.page.locator("#share-code").isVisible(),
+                `${where}: a QR code for the link`
+            );
+            await first.page.keyboard.press("Escape");
+            await runPanel(first.page);
+            const csv = await download(first.page, "#lab-csv");
+            assert.deepEqual(first.problems, [], `${where}: no script errors on the page`);
+            await first.page.context().close();
+
+            const { page, problems } = await openPage(link.slice(labSite.address.length));
+            assert.deepEqual(await panelValues(page), values, `${where}: the link's values`);
+            const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
+            assert.equal(state.running || state.done, false, `${where}: not started`);
+            const box = await page.locator("#lab").boundingBox();
+            assert.ok(box.y > -2 && box.y < 200, `${where}: the panel in view at ${box.y}`);
+            await runPanel(page);
+            assert.ok((await download(page, "#lab-csv")).equals(csv), `${where}: the same CSV`);
+            assert.deepEqual(problems, [], `${where}: no script errors on the page`);
+            await page.context().close();
+        }
+    }
+});
+
+test("a bad lab link is said in the page's words, nothing of it as HTML, and the panel keeps its values", async () => {
+    const good = ["0.1", "100", "10", "0", "0", "0", "50", "300", "7", "program"];
+    const changed = (k, value) => good.map((v, i) => (i === k ? value : v)).join(",");
+    const cases = [
+        good.slice(0, 9).join(","),
+        good.join(",") + ",1",
+        "",
+        changed(0, "<b>1</b>"),
+        changed(3, "1x"),
+        changed(6, "-5"),
+        changed(7, "1.5"),
+        changed(8, "123456"),
+        changed(9, "other"),
+        changed(2, "5".repeat(65)),
+    ];
+    const defaults = await (async () => {
+        const { page } = await openPage("?lang=en");
+        const values = await panelValues(page);
+        await page.context().close();
+        return values;
+    })();
+    for (const { language, says } of [
+        { language: "en", says: "lab= was not used" },
+        { language: "ja", says: "lab= は使いませんでした" },
+    ]) {
+        for (const lab of cases) {
+            const query = `?lang=${language}&lab=${encodeURIComponent(lab)}`;
+            const { page, problems } = await openPage(query);
+            const note = page.locator("#address-note");
+            const text = await note.textContent();
+            assert.ok((await note.isVisible()) && text.includes(says), `${query}: ${text}`);
+            assert.equal(await note.locator("*").count(), 0, `${query}: the note holds text alone`);
+            assert.equal(await page.locator("#lab b").count(), 0, `${query}: nothing as HTML`);
+            assert.deepEqual(await panelValues(page), defaults, `${query}: the panel's own values`);
+            assert.deepEqual(problems, [], `${query}: no script errors on the page`);
+            await page.context().close();
+        }
+    }
+});

@@ -140,6 +140,40 @@ test("a bad list is said in words, nothing of it as HTML, and the form is left t
     }
 });
 
+test("on the Japanese page a bad list's reason is said in Japanese", async () => {
+    const cases = [
+        { inputs: "1,10,5,1,90,0,1", says: "モード 1 の答えは８つです（7 個ではありません）" },
+        {
+            inputs: "1,10,5,1,90,0,1,50,1",
+            says: "モード 1 の答えは８つです（９つ以上ではありません）",
+        },
+        {
+            inputs: "1,10,5",
+            says: "答えはモード 1 で８つ、モード 2 で７つです（3 個ではありません）",
+        },
+        { inputs: "1,<b>10</b>,5,1,90,0,2", says: "2 番目の答えが数ではありません" },
+        { inputs: `1,${"5".repeat(65)},5,1,90,0,2`, says: "2 番目の答えが 64 文字を超えています" },
+        { inputs: "1,10,5,1,90,0,1,50\n--no-mouse", says: "答えに制御文字があります" },
+        { inputs: "1,10,5,1,90,0,3,50", says: "７番目の答え（モード）は 1" },
+    ];
+    for (const { inputs, says } of cases) {
+        const query = `?lang=ja&seed=7&inputs=${encodeURIComponent(inputs)}`;
+        const { page, problems } = await site.openPage(query);
+        const note = page.locator("#address-note");
+        await note.waitFor({ state: "visible" });
+        const text = await note.textContent();
+        assert.ok(text.includes(says), `${JSON.stringify(inputs)}: ${text}`);
+        assert.doesNotMatch(
+            text,
+            /answer|mode|control|character/,
+            `${JSON.stringify(inputs)}: no English: ${text}`
+        );
+        assert.equal(await note.locator("*").count(), 0, "the note holds text alone");
+        assert.deepEqual(problems, [], "no script errors on the page");
+        await page.context().close();
+    }
+});
+
 // What zbarimg reads in the Share dialog's QR code.
 async function decodedCode(page, folder) {
     const url = await page.evaluate(() => document.getElementById("share-code").toDataURL());

@@ -7,6 +7,60 @@ import { drawSpeeds, drawTracks } from "./charts.js";
 import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
 import { explain } from "./figures.js";
 
+// A lab link's `?lab=`: the panel's values comma-separated in this order, each URL-encoded. The
+// seed may be empty (the clock); draws is "program" or "independent".
+export const kLabLinkFields = [
+    "mt",
+    "mb",
+    "ut",
+    "vb",
+    "angle",
+    "push",
+    "runs",
+    "collisions",
+    "seed",
+    "draws",
+];
+const kLabLinkRules = {
+    real: /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$/,
+    whole: /^[0-9]{1,9}$/,
+    seed: /^([0-9]{1,5})?$/,
+    draws: /^(program|independent)$/,
+};
+function labLinkRule(name) {
+    if (name === "runs" || name === "collisions") {
+        return kLabLinkRules.whole;
+    }
+    return kLabLinkRules[name] ?? kLabLinkRules.real;
+}
+// The most characters of one value, as the form's answers (cli/form_answers.h).
+const kMostValueCharacters = 64;
+
+// The values of `lab` (`?lab=`'s text) by name, or null when it is not such a list: as many
+// values as kLabLinkFields, each of its field's form. The command line checks their ranges
+// when the panel runs them, as for values typed.
+export function readLabLink(lab) {
+    const values = lab.split(",");
+    if (values.length !== kLabLinkFields.length) {
+        return null;
+    }
+    const read = {};
+    for (const [k, name] of kLabLinkFields.entries()) {
+        const value = values[k];
+        if (value.length > kMostValueCharacters || !labLinkRule(name).test(value)) {
+            return null;
+        }
+        read[name] = value;
+    }
+    return read;
+}
+
+// The link of the panel's `values` (by name): `base` is the page's address without its query.
+export function labLink(base, values, language) {
+    const list = kLabLinkFields.map((name) => encodeURIComponent(values[name])).join(",");
+    return `${base}?lab=${list}&lang=${encodeURIComponent(language)}`;
+}
+
 // The charts beside the plot, in CSS pixels: the mean squared speed, the sample tracks.
 const kSpeedSize = [280, 200];
 const kTracksSize = 200;
@@ -75,6 +129,11 @@ export function startLab(says, language) {
         says.stop
     );
     const csvButton = element("button", { id: "lab-csv", type: "button", disabled: "" }, says.csv);
+    const shareButton = element(
+        "button",
+        { id: "lab-share", type: "button", "aria-haspopup": "dialog", title: says.shareTip },
+        says.share
+    );
     const pngButton = element("button", { id: "lab-png", type: "button", disabled: "" }, says.png);
     const progress = element("progress", { id: "lab-progress", max: "1", value: "0" });
     const status = element(
@@ -87,6 +146,7 @@ export function startLab(says, language) {
             "p",
             { class: "lab-buttons" },
             runButton,
+            shareButton,
             stopButton,
             csvButton,
             pngButton,
@@ -141,6 +201,7 @@ export function startLab(says, language) {
         seconds: null,
         estimatedSeconds: null,
         filledFromProgram: false,
+        filledFromLink: false,
     };
 
     // Keys typed into the panel are the panel's: the page would give them to the program.
@@ -164,6 +225,45 @@ export function startLab(says, language) {
         state.filledFromProgram = true;
         status.textContent = says.filled;
     }
+    // A lab link (`?lab=`) fills the panel and brings it into view, not started; a bad one is
+    // said above the picture, and the panel keeps its own values.
+    const address = new URLSearchParams(window.location.search);
+    if (address.has("lab")) {
+        const read = readLabLink(address.get("lab"));
+        if (read === null) {
+            const note = document.getElementById("address-note");
+            if (note !== null) {
+                note.textContent = says.badLink;
+                note.hidden = false;
+            }
+        } else {
+            for (const [name] of kFields) {
+                inputs[name].value = read[name];
+            }
+            draws.value = read.draws;
+            edited = true;
+            state.filledFromLink = true;
+            status.textContent = says.fromLink;
+            // Again once the program's picture has its place above, which moves the panel.
+            section.scrollIntoView({ block: "start" });
+            window.addEventListener(
+                "zepha-first-frame",
+                () => section.scrollIntoView({ block: "start" }),
+                { once: true }
+            );
+        }
+    }
+    function panelValues() {
+        const values = { draws: draws.value };
+        for (const [name] of kFields) {
+            values[name] = inputs[name].value.trim();
+        }
+        return values;
+    }
+    shareButton.addEventListener("click", () => {
+        const base = window.location.origin + window.location.pathname;
+        window.zephaShare?.show(labLink(base, panelValues(), language), says.shareTitle);
+    });
     window.addEventListener("zepha-run", (event) => fillFromProgram(event.detail));
     if (window.Module !== undefined) {
         fillFromProgram(window.Module.zephaLastRun);
@@ -344,7 +444,7 @@ export function startLab(says, language) {
             case "ready":
                 state.ready = true;
                 runButton.disabled = state.running;
-                if (!state.filledFromProgram) {
+                if (!state.filledFromProgram && !state.filledFromLink) {
                     status.textContent = says.idle;
                 }
                 break;

@@ -287,11 +287,14 @@ export function refuse(reason) {
     offer.hidden = false;
 }
 
-// The address's answers could not be typed: `reason` is the command line's message. The program
-// runs on with its form to be typed.
-export function answersRefused(reason) {
+// The address's answers could not be typed: `reason` is the command line's message, `refusal`
+// its kind (protocol.js's kAnswersRefusals) and facts, said in the page's words; the command
+// line's words where the words have none for it. The program runs on with its form to be typed.
+export function answersRefused(reason, refusal) {
     const bad = /^zepha: bad value '.*' for --inputs \((.*)\)/.exec(reason);
+    const word = refusal ? words.answersRefusals[refusal.kind] : undefined;
+    const said = word === undefined ? (bad ? bad[1] : reason) : word(refusal);
     const note = document.getElementById("address-note");
-    note.textContent = words.answersRefused(bad ? bad[1] : reason);
+    note.textContent = words.answersRefused(said);
     note.hidden = false;
 }

@@ -86,15 +86,21 @@ export function setUpShare(words, language) {
     const status = document.getElementById("share-status");
     let returnTo = null;
 
-    function show() {
+    const title = document.getElementById("share-title");
+    // The run's link, or `given` with its `heading` (the lab's).
+    function show(given, heading) {
         if (dialog.open) {
             return;
         }
-        const page = window.Module?.zephaPage;
-        const shared = page ? page.shared() : { seed: null, run: null, pace: null };
-        const base = window.location.origin + window.location.pathname;
-        const opened = new URLSearchParams(window.location.search);
-        const link = lessonLink(base, shared, language, opened);
+        let link = given;
+        if (typeof link !== "string") {
+            const page = window.Module?.zephaPage;
+            const shared = page ? page.shared() : { seed: null, run: null, pace: null };
+            const base = window.location.origin + window.location.pathname;
+            const opened = new URLSearchParams(window.location.search);
+            link = lessonLink(base, shared, language, opened);
+        }
+        title.textContent = typeof given === "string" ? heading : words.shareTitle;
         linkField.value = link;
         canvas.hidden = !drawCode(canvas, link);
         status.textContent = canvas.hidden ? words.shareTooLong : "";
@@ -124,7 +130,7 @@ export function setUpShare(words, language) {
         }
         returnTo = null;
     });
-    openButton.addEventListener("click", show);
+    openButton.addEventListener("click", () => show());
     closeButton.addEventListener("click", hide);
     copyButton.addEventListener("click", copy);
     dialog.addEventListener("click", (event) => {

@@ -51,6 +51,20 @@ export const en = {
     answersRefused: (reason) =>
         `The answers in the address (inputs=) were not typed: ${reason}. ` +
         "Type the form's answers yourself, or mend inputs in the address.",
+    // Why the address's answers were not typed (protocol.js's kAnswersRefusals), of the facts
+    // the page's program gives: the answer's place (1-based), the answers read, the mode and the most
+    // characters of an answer.
+    answersRefusals: {
+        controlCharacter: () => "the answers hold a control character",
+        tooLong: (r) => `answer ${r.answer} has more than ${r.most} characters`,
+        notANumber: (r) => `answer ${r.answer} is not a number`,
+        badMode: () => "answer 7, the mode, is 1 or 2",
+        wrongCount: (r) =>
+            r.mode === 0
+                ? `the form takes 8 answers in mode 1 and 7 in mode 2, not ${r.count}`
+                : `mode ${r.mode} takes ${r.mode === 1 ? 8 : 7} answers, not ` +
+                  (r.count > 8 ? "more than 8" : String(r.count)),
+    },
     badAddress: (reason) => `This address cannot start Zepha: ${reason}.`,
     seedDrawn: (seed) => `Seed ${seed}, drawn at random for this page. `,
     seedFromAddress: (seed) => `Seed ${seed}, from the address.`,
@@ -157,6 +171,10 @@ export const en = {
             <code>?seed=7&amp;inputs=1,10,5,1,90,0,1,500</code>,
             <code>?seed=7&amp;inputs=1,100,10,0,0,0,1,3000&amp;go=1&amp;speed=240</code>,
             <code>?seed=2024&amp;inputs=1,10,5,0,0,0.05,2&amp;student=1</code>.</li>
+          <li>The lab: <code>?lab=0.1,100,10,0,0,0,1000,1000,7,program</code> opens "Many runs"
+            with mt, mb, ut, vb, ai, ax, the runs, the collisions per run, the seed (empty: the
+            clock) and the draws (<code>program</code> or <code>independent</code>), for Run to
+            run; the panel's Share gives the link of its values.</li>
           <li>The program on a computer takes the same as <code>--seed</code>, <code>--speed</code>
             and <code>--lang</code>, and F1 shows its help in the window.</li>
         </ul>
@@ -288,6 +306,14 @@ export const en = {
         stopped: (done, runs) => "Stopped after " + done + " of " + runs + " runs.",
         noCsv: "The table does not fit in this page's memory.",
         filled: "Parameters from the last run typed into the program.",
+        fromLink: "The values are the link's: press Run to run them.",
+        badLink:
+            "The address's lab= was not used: it needs ten values, comma-separated: mt, mb, " +
+            "ut, vb, ai, ax, the runs, the collisions per run, the seed (or nothing) and the " +
+            "draws (program or independent). The lab below keeps its own values.",
+        share: "Share these runs",
+        shareTip: "The link of these values, to copy or to read as a QR code",
+        shareTitle: "The link of these runs",
         // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
         explanation: {
             band:

@@ -47,6 +47,21 @@ export const ja = {
     answersRefused: (reason) =>
         `アドレスの答え（inputs=）は入力しませんでした（${reason}）。` +
         "入力画面に答えを打ち込むか、アドレスの inputs を直してください。",
+    // アドレスの答えを入力しなかった理由（protocol.js の kAnswersRefusals）。
+    answersRefusals: {
+        controlCharacter: () => "答えに制御文字があります",
+        tooLong: (r) => `${r.answer} 番目の答えが ${r.most} 文字を超えています`,
+        notANumber: (r) =>
+            `${r.answer} 番目の答えが数ではありません（0.5、12、1e-3 のように書きます）`,
+        badMode: () =>
+            "７番目の答え（モード）は 1（リアルタイム移動表示）か 2（Ｘ／Ｙ分割表示）です",
+        wrongCount: (r) =>
+            r.mode === 0
+                ? `答えはモード 1 で８つ、モード 2 で７つです（${r.count} 個ではありません）`
+                : `モード ${r.mode} の答えは${r.mode === 1 ? "８" : "７"}つです（` +
+                  (r.count > 8 ? "９つ以上" : `${r.count} 個`) +
+                  "ではありません）",
+    },
     badAddress: (reason) => `このアドレスでは Zepha を始められません: ${reason}。`,
     seedDrawn: (seed) => `シード ${seed}（このページのために無作為に選びました）。`,
     seedFromAddress: (seed) => `シード ${seed}（アドレスから）。`,
@@ -146,6 +161,10 @@ export const ja = {
             <code>?seed=7&amp;inputs=1,10,5,1,90,0,1,500</code>、
             <code>?seed=7&amp;inputs=1,100,10,0,0,0,1,3000&amp;go=1&amp;speed=240</code>、
             <code>?seed=2024&amp;inputs=1,10,5,0,0,0.05,2&amp;student=1</code>。</li>
+          <li>多数回の実行: <code>?lab=0.1,100,10,0,0,0,1000,1000,7,program</code> で
+            mt、mb、ut、vb、ai、ax、実行回数、1 回の衝突回数、シード（空欄: 時計）、
+            乱数（<code>program</code> か <code>independent</code>）を入れた「多数回の実行」を開きます。
+            「実行」で始まります。そこの「共有」でその値のリンクを出します。</li>
           <li>コンピュータで動かすプログラムは <code>--seed</code>、<code>--speed</code>、
             <code>--lang</code> を受け付け、ウィンドウの中で F1 を押すとヘルプが出ます。</li>
         </ul>
@@ -268,6 +287,14 @@ export const ja = {
         stopped: (done, runs) => runs + " 回中 " + done + " 回で停止しました。",
         noCsv: "表がこのページのメモリに収まりません。",
         filled: "プログラムに最後に入力した値です。",
+        fromLink: "リンクの値です。「実行」を押すと実行します。",
+        badLink:
+            "アドレスの lab= は使いませんでした。コンマで区切った１０個の値が要ります: " +
+            "mt、mb、ut、vb、ai、ax、実行回数、1 回の衝突回数、シード（空欄: 時計）、" +
+            "乱数（program か independent）。下の多数回の実行は元の値のままです。",
+        share: "この実行を共有",
+        shareTip: "この値のリンク（コピーするか、QR コードで読み取ります）",
+        shareTitle: "この多数回の実行のリンク",
         // The explanation under the plot; {name} stands for a figure of the runs (figures.js).
         explanation: {
             band:

@@ -150,6 +150,24 @@ for (const [language, table] of Object.entries(kTables)) {
         assert.match(table.lab.refusals.tooLong(facts), /2\.5/);
     });
 
+    test(`the ${language} page says each refusal of the address's answers, with its facts`, () => {
+        for (const kind of protocol.kAnswersRefusals) {
+            assert.equal(typeof table.answersRefusals[kind], "function", kind);
+        }
+        const cases = [
+            ["tooLong", { answer: 3, count: 2, mode: 0, most: 64 }, /3\D+64/],
+            ["notANumber", { answer: 5, count: 4, mode: 0 }, /5/],
+            ["wrongCount", { answer: 0, count: 4, mode: 0 }, /4/],
+            ["wrongCount", { answer: 0, count: 7, mode: 1 }, /7/],
+            ["wrongCount", { answer: 0, count: 8, mode: 2 }, /8/],
+        ];
+        for (const [kind, facts, named] of cases) {
+            const said = table.answersRefusals[kind](facts);
+            assert.match(said, named, `${kind}: ${said}`);
+            assert.ok(!said.includes("undefined") && !said.includes("--"), `${kind}: ${said}`);
+        }
+    });
+
     test(`the ${language} lab names a field for each value of a run the program starts`, () => {
         for (const name of protocol.kRunFields) {
             assert.equal(typeof table.lab.fields[name], "string", name);
