@@ -5,9 +5,11 @@
 //
 // A build is taken whole or not at all: installing fetches every file, checks each against its
 // digest (a server half-way through copying a new build fails the install, which the browser
-// tries again at a later load), and only then stores them. The new worker waits until the page
-// hands over to it at its next load (offline.js), so that no page ever runs with files of two
-// builds; once active, it removes the caches of every other build.
+// tries again at a later load), and only then stores them and names their cache the current
+// one. A page loads from the current cache, and every later request of that page (and of the
+// lab's worker it starts) is answered from the same cache, whichever worker answers it: a page
+// never has files of two builds, and takes a new build at its next load. The caches no open
+// page uses, but the current one, are removed.
 const site = self.zephaSite;
 const kCachePrefix = "zepha-";
 
@@ -30,6 +32,17 @@ async function fetchChecked(name, digest) {
     return [name, body, type];
 }
 
+// The worker's own notes, in a cache of their own: "current", the name of the newest build's
+// whole cache, and for each page or worker the cache its files come from.
+const kNotes = "zepha-notes";
+const kCurrent = "current";
+const clientNote = (id) => `client/${id}`;
+
+async function note(name) {
+    const answer = await (await caches.open(kNotes)).match(name);
+    return answer === undefined ? null : answer.text();
+}
+
 async function fill() {
     const answers = await Promise.all(
         Object.entries(site.files).map(([name, digest]) => fetchChecked(name, digest))
@@ -45,23 +58,40 @@ async function fill() {
         await caches.delete(site.cache);
         throw error;
     }
+    await (await caches.open(kNotes)).put(kCurrent, new Response(site.cache));
 }
 
-self.addEventListener("install", (event) => event.waitUntil(fill()));
-
-self.addEventListener("activate", (event) => {
-    event.waitUntil(
-        caches
-            .keys()
-            .then((names) =>
-                Promise.all(
-                    names
-                        .filter((name) => name.startsWith(kCachePrefix) && name !== site.cache)
-                        .map((name) => caches.delete(name))
-                )
-            )
+// Removes the caches that neither the current build nor an open page or worker uses, and the
+// notes of closed ones.
+async function prune() {
+    const notes = await caches.open(kNotes);
+    const open = new Set(
+        (await self.clients.matchAll({ includeUncontrolled: true, type: "all" })).map(
+            (client) => new URL(clientNote(client.id), self.registration.scope).href
+        )
     );
-});
+    const used = new Set([(await note(kCurrent)) ?? site.cache]);
+    for (const request of await notes.keys()) {
+        if (request.url.endsWith("/" + kCurrent)) {
+            continue;
+        }
+        if (open.has(request.url)) {
+            used.add(await (await notes.match(request)).text());
+        } else {
+            await notes.delete(request);
+        }
+    }
+    for (const name of await caches.keys()) {
+        if (name.startsWith(kCachePrefix) && name !== kNotes && !used.has(name)) {
+            await caches.delete(name);
+        }
+    }
+}
+
+// The newest build's worker takes over at once: which files a page gets does not depend on
+// which worker answers it.
+self.addEventListener("install", (event) => event.waitUntil(fill().then(() => self.skipWaiting())));
+self.addEventListener("activate", (event) => event.waitUntil(prune()));
 
 // The file of this build that a request names, or null: the site's folder itself is
 // index.html, whatever its query (?lang=ja, ?seed=N).
@@ -78,36 +108,45 @@ function fileOf(request) {
     return Object.hasOwn(site.files, name) ? name : null;
 }
 
+// The cache a request's answer comes from: a page's own load takes the current build's, and
+// every other request the cache of the page (or worker) that makes it; a worker's script, that
+// of the page that starts it.
+async function cacheFor(event) {
+    let chosen = null;
+    if (event.request.mode !== "navigate" && event.clientId) {
+        chosen = await note(clientNote(event.clientId));
+    }
+    if (chosen === null || !(await caches.has(chosen))) {
+        chosen = (await note(kCurrent)) ?? site.cache;
+    }
+    if (event.resultingClientId) {
+        await (
+            await caches.open(kNotes)
+        ).put(clientNote(event.resultingClientId), new Response(chosen));
+    }
+    return chosen;
+}
+
+async function answer(event, name) {
+    const chosen = await cacheFor(event);
+    const kept = (await caches.has(chosen)) ? await (await caches.open(chosen)).match(name) : null;
+    return kept ?? fetch(event.request);
+}
+
 self.addEventListener("fetch", (event) => {
     const name = fileOf(event.request);
     if (name === null) {
-        return; // not this build's file (the source's tarball): the network answers
+        return; // not a file of the site's builds (the source's tarball): the network answers
     }
-    event.respondWith(
-        caches
-            .open(site.cache)
-            .then((cache) => cache.match(name))
-            .then((answer) => answer ?? fetch(event.request))
-    );
+    event.respondWith(answer(event, name));
 });
 
-// The page asks the waiting worker to take over: at its load when no other window of the site
-// is open ("if alone"), or when the reader asks for the new version ("now").
+// A page that has loaded asks for the caches no page uses to be removed; the tests ask which
+// build the worker is.
 self.addEventListener("message", (event) => {
-    const reply = (said) => event.ports[0]?.postMessage(said);
-    if (event.data === "version") {
-        reply({ version: site.version, cache: site.cache });
-    } else if (event.data === "take over now") {
-        self.skipWaiting();
-        reply("taking over");
-    } else if (event.data === "take over if alone") {
-        self.clients.matchAll({ type: "window", includeUncontrolled: true }).then((windows) => {
-            if (windows.length <= 1) {
-                self.skipWaiting();
-                reply("taking over");
-            } else {
-                reply("others open");
-            }
-        });
+    if (event.data === "prune") {
+        event.waitUntil(prune());
+    } else if (event.data === "version") {
+        event.ports[0]?.postMessage({ version: site.version, cache: site.cache });
     }
 });

@@ -83,7 +83,8 @@ function putWords() {
     link.lang = words.otherLanguage;
     // The web app manifest in the page's language (names, description, start address).
     if (shownLanguage !== "en") {
-        document.querySelector('link[rel="manifest"]').href = `manifest-${shownLanguage}.webmanifest`;
+        document.querySelector('link[rel="manifest"]').href =
+            `manifest-${shownLanguage}.webmanifest`;
     }
 }
 
@@ -128,14 +129,7 @@ function leadToLab() {
 
 putWords();
 window.zephaHelp = setUpHelp(words, kPageKeys);
-const handingOver = startOffline();
-if (handingOver === null) {
-    loadProgram();
-} else {
-    handingOver.then(
-        (goOn) => goOn && loadProgram(),
-        () => loadProgram()
-    );
-}
+loadProgram();
+startOffline();
 window.zephaLab = startLab(words.lab, shownLanguage);
 leadToLab();

@@ -1,33 +1,14 @@
 // The page's side of the site's service worker (hosts/web/offline/service_worker.js): it
-// registers the worker, hands over to a new build's worker at the load that finds one waiting
-// (before any file of the program is fetched, so that no page runs with files of two builds),
-// shows the "new version" note when a new build arrives while the page runs, and the Install
-// button where the browser offers installing. A page from the file system has no worker: its
-// own message says it needs a server.
+// registers the worker, says "new version" when a new build has been kept while the page runs
+// (the page goes on with its own build's files; the next load takes the new one), asks the
+// worker to remove the caches no page uses, and shows the Install button where the browser
+// offers installing. A page from the file system has no worker: its own message says it needs
+// a server.
 
-// A question to a worker and its answer.
-function ask(worker, question) {
-    return new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = (event) => resolve(event.data);
-        worker.postMessage(question, [channel.port2]);
-    });
-}
-
-// A new build's worker took over from a choice of this page: the page loads again under it.
-let handingOver = false;
-
-function showNote(waiting) {
-    const note = document.getElementById("update");
-    note.hidden = false;
-    document.getElementById("update-reload").onclick = () => {
-        if (waiting) {
-            handingOver = true;
-            ask(waiting, "take over now");
-        } else {
-            window.location.reload();
-        }
-    };
+// The note of a new version, with its button that loads the page again.
+function showNote() {
+    document.getElementById("update").hidden = false;
+    document.getElementById("update-reload").onclick = () => window.location.reload();
 }
 
 // The Install button, shown only while the browser offers installing the page.
@@ -39,14 +20,14 @@ function offerInstall() {
         offer = event;
         button.hidden = false;
     });
-    button.addEventListener("click", async () => {
+    button.addEventListener("click", () => {
         if (offer === null) {
             return;
         }
         button.hidden = true;
         const asked = offer;
         offer = null;
-        await asked.prompt();
+        asked.prompt();
     });
     window.addEventListener("appinstalled", () => {
         offer = null;
@@ -54,52 +35,25 @@ function offerInstall() {
     });
 }
 
+// A new build's worker under a page that has one: once it has kept all its files, the note.
 function watchUpdates(registration) {
-    registration.addEventListener("updatefound", () => {
-        const installing = registration.installing;
-        installing?.addEventListener("statechange", () => {
-            if (installing.state === "installed" && navigator.serviceWorker.controller) {
-                showNote(installing);
+    const watch = (worker) =>
+        worker?.addEventListener("statechange", () => {
+            if (worker.state === "installed" && navigator.serviceWorker.controller) {
+                showNote();
             }
         });
-    });
-    return registration;
+    watch(registration.installing);
+    registration.addEventListener("updatefound", () => watch(registration.installing));
 }
 
-// Registers the worker and offers installing. Null when the page may load the program at once;
-// else the promise of whether it may: false when it is about to load again under a new build's
-// worker, which a page under an earlier build's worker finds waiting.
 export function startOffline() {
     offerInstall();
     const workers = navigator.serviceWorker;
     if (window.location.protocol === "file:" || workers === undefined) {
-        return null;
+        return;
     }
-    // Once its worker changes, the page's files would be the new build's: it loads again when it
-    // chose the change, and says a new version is here when another window of the site did.
-    workers.addEventListener("controllerchange", () => {
-        if (handingOver) {
-            window.location.reload();
-        } else {
-            showNote(null);
-        }
-    });
     // A refused registration (storage refused, a private window) leaves a page that works online.
-    const registering = workers.register("sw.js").then(watchUpdates, () => null);
-    if (!workers.controller) {
-        return null;
-    }
-    return registering.then(async (registration) => {
-        const waiting = registration?.waiting;
-        if (!waiting) {
-            return true;
-        }
-        handingOver = true;
-        if ((await ask(waiting, "take over if alone")) === "taking over") {
-            return false;
-        }
-        handingOver = false;
-        showNote(waiting);
-        return true;
-    });
+    workers.register("sw.js").then(watchUpdates, () => {});
+    workers.controller?.postMessage("prune");
 }
