@@ -9,7 +9,6 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -28,10 +27,6 @@ let address;
 let browser;
 const builds = {};
 
-function digest(bytes) {
-    return crypto.createHash("sha256").update(bytes).digest("hex");
-}
-
 // The files the build's service worker keeps, with their digests, and its cache's name.
 function workerSite(site) {
     const text = fs.readFileSync(path.join(site, "sw.js"), "utf8");
@@ -42,7 +37,11 @@ function workerSite(site) {
 // A custom section, which the engine skips, at the end of a WebAssembly module: the same
 // program in other bytes.
 function withSection(bytes, name, payload) {
-    const body = Buffer.concat([Buffer.from([name.length]), Buffer.from(name), Buffer.from(payload)]);
+    const body = Buffer.concat([
+        Buffer.from([name.length]),
+        Buffer.from(name),
+        Buffer.from(payload),
+    ]);
     assert.ok(body.length < 128);
     return Buffer.concat([bytes, Buffer.from([0, body.length]), body]);
 }
@@ -87,15 +86,17 @@ before(async () => {
     nextBuild(builds.old, builds.next);
     // The next build's worker and most of its files, with the old build's zepha.wasm.
     fs.cpSync(builds.next, builds.halfCopied, { recursive: true });
-    fs.copyFileSync(path.join(builds.old, "zepha.wasm"), path.join(builds.halfCopied, "zepha.wasm"));
+    fs.copyFileSync(
+        path.join(builds.old, "zepha.wasm"),
+        path.join(builds.halfCopied, "zepha.wasm")
+    );
     live = path.join(scratch, "live");
     serve("old");
     server = spawn("python3", [path.join(kTop, "tools/serve.py"), live, "0"], {
         stdio: ["ignore", "pipe", "inherit"],
     });
-    const [line] = await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]()
-        .next()
-        .then(({ value }) => [value]);
+    const lines = readline.createInterface({ input: server.stdout });
+    const { value: line } = await lines[Symbol.asyncIterator]().next();
     address = line.split(" at ")[1];
     assert.match(address, /^http:\/\/127\.0\.0\.1:\d+\/$/);
     browser = await launchBrowser();
@@ -208,10 +209,12 @@ test("after one visit, the page runs a session, its help and its lab with the ne
     await waitForWorker(page);
     await context.setOffline(true);
     assert.equal(
-        await page.evaluate(() => fetch("no-such-file", { cache: "no-store" }).then(
-            () => "reached",
-            () => "offline"
-        )),
+        await page.evaluate(() =>
+            fetch("no-such-file", { cache: "no-store" }).then(
+                () => "reached",
+                () => "offline"
+            )
+        ),
         "offline",
         "the network is off"
     );
