@@ -76,10 +76,12 @@ fuzz: deps-test
 
 # The web page (hosts/web): Debian's emscripten builds the same platform and program into a
 # static site in $(WEB_BUILD)/site; `make serve` shows it on this machine only, at
-# http://127.0.0.1:$(PORT)/ (add ?seed=N to repeat a run).
+# http://127.0.0.1:$(PORT)/ (add ?seed=N to repeat a run); `make serve HOST=0.0.0.0` shows it
+# to every machine that can reach this one, a classroom from a laptop, and says so.
 .PHONY: web serve
 WEB_BUILD ?= build-web
 PORT ?= 8000
+HOST ?= 127.0.0.1
 
 WEB_CMAKE_FLAGS ?=
 
@@ -88,7 +90,7 @@ web:
 	@JOBS=$(JOBS) WEB_CMAKE_FLAGS="$(WEB_CMAKE_FLAGS)" tools/build-web.sh $(WEB_BUILD)
 
 serve: web
-	python3 tools/serve.py $(WEB_BUILD)/site $(PORT)
+	python3 tools/serve.py $(WEB_BUILD)/site $(PORT) $(HOST)
 
 # Benchmarks (bench/): Release with -O2 in their own folder, every benchmark repeated five times
 # in random interleaving, medians on the screen and the whole run in $(BENCH_BUILD)/bench.json.

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Serves the built web page on this machine only, compressed where the browser accepts it.
+"""Serves the built web page, on this machine only unless told, compressed where the browser
+accepts it.
 
-    tools/serve.py SITE [PORT]
+    tools/serve.py SITE [PORT [HOST]]
 
 Files go out gzip-compressed (Content-Encoding: gzip) to a browser that accepts it, compressed
 once per version of the file and kept in memory; zepha.wasm is served as application/wasm, so
-that the browser compiles it while it streams in. Nothing outside SITE is served, and the server
-listens on 127.0.0.1 only.
+that the browser compiles it while it streams in, and the web app manifest as
+application/manifest+json. Every answer says Cache-Control: no-cache, so that the browser asks
+again for the service worker (sw.js) and index.html at each load and sees a new build at once.
+Nothing outside SITE is served. The server listens on 127.0.0.1 only, unless HOST names another
+address: 0.0.0.0 serves every machine that can reach this one (a classroom from a laptop), and
+says so with this machine's addresses. A service worker runs only on a secure origin, which
+127.0.0.1 is and a plain http:// address on the network is not: there the page works, online.
 """
 # Connections cost no thread while their requests arrive: one loop gathers every request head,
 # and a few workers answer the complete ones. A request must arrive whole within HEAD_SECONDS and
@@ -33,6 +39,9 @@ TYPES = {
     ".png": "image/png",
     ".gz": "application/gzip",
     ".md": "text/markdown; charset=utf-8",
+    ".webmanifest": "application/manifest+json",
+    ".json": "application/json",
+    ".svg": "image/svg+xml",
 }
 # Already compressed: gzip would only cost time.
 STORED = {".png", ".gz"}
@@ -182,8 +191,8 @@ def refuse(connection, status, reason):
 
 
 class Server:
-    def __init__(self, port):
-        self.listener = socket.create_server(("127.0.0.1", port), backlog=BACKLOG)
+    def __init__(self, port, host="127.0.0.1"):
+        self.listener = socket.create_server((host, port), backlog=BACKLOG)
         self.listener.setblocking(False)
         self.port = self.listener.getsockname()[1]
         self.selector = selectors.DefaultSelector()
@@ -287,13 +296,55 @@ class Server:
             self.expire()
 
 
+def machine_addresses():
+    """This machine's IPv4 addresses other than loopback, by its network interfaces."""
+    import fcntl
+    import struct
+
+    SIOCGIFADDR = 0x8915
+    found = []
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        for _, name in socket.if_nameindex():
+            request = struct.pack("256s", name.encode()[:15])
+            try:
+                answer = fcntl.ioctl(probe.fileno(), SIOCGIFADDR, request)
+            except OSError:
+                continue  # no IPv4 address
+            address = socket.inet_ntoa(answer[20:24])
+            if not address.startswith("127.") and address not in found:
+                found.append(address)
+    return found
+
+
+def reach(host, port):
+    """Who can open the page at HOST:PORT, in a line."""
+    if host.startswith("127.") or host in ("localhost", "::1"):
+        return None
+    if host in ("0.0.0.0", "", "::"):
+        addresses = machine_addresses()
+        where = ", ".join(f"http://{address}:{port}/" for address in addresses)
+        return (
+            "EVERY machine that can reach this one can now open the page"
+            + (f", at {where}" if where else " (this machine has no address but loopback)")
+            + "; stop with Ctrl-C"
+        )
+    return f"every machine that can reach {host} can now open the page at http://{host}:{port}/"
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) not in (2, 3, 4):
         sys.exit(__doc__.strip())
     SiteHandler.site = sys.argv[1]
-    port = int(sys.argv[2]) if len(sys.argv) == 3 else 8000
-    server = Server(port)
-    print(f"serving {sys.argv[1]} at http://127.0.0.1:{server.port}/", flush=True)
+    port = int(sys.argv[2]) if len(sys.argv) >= 3 else 8000
+    host = sys.argv[3] if len(sys.argv) == 4 else "127.0.0.1"
+    try:
+        server = Server(port, host)
+    except (OSError, ValueError) as error:
+        sys.exit(f"serve: cannot listen on {host} port {port}: {error}")
+    print(f"serving {sys.argv[1]} at http://{host}:{server.port}/", flush=True)
+    line = reach(host, server.port)
+    if line is not None:
+        print(line, flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

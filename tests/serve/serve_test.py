@@ -30,6 +30,9 @@ class Serve(unittest.TestCase):
             out.write(cls.wasm)
         with open(os.path.join(cls.site, "index.html"), "w") as out:
             out.write("<!doctype html><title>x</title>")
+        for name in ["sw.js", "page.js", "manifest.webmanifest"]:
+            with open(os.path.join(cls.site, name), "w") as out:
+                out.write("{}")
         with open(os.path.join(cls.folder.name, "secret.txt"), "w") as out:
             out.write("outside")
         cls.server = subprocess.Popen(
@@ -193,6 +196,85 @@ class Serve(unittest.TestCase):
                 with self.assertRaises(urllib.error.HTTPError) as caught:
                     self.get(path)
                 self.assertEqual(caught.exception.code, 404)
+
+    def test_what_the_service_worker_needs(self):
+        # The worker and the page asked again at every load; each file of the type it needs.
+        for path, kind in [
+            ("/sw.js", "text/javascript"),
+            ("/page.js", "text/javascript"),
+            ("/", "text/html; charset=utf-8"),
+            ("/index.html", "text/html; charset=utf-8"),
+            ("/manifest.webmanifest", "application/manifest+json"),
+            ("/zepha.wasm", "application/wasm"),
+        ]:
+            with self.subTest(path=path):
+                status, headers, _ = self.get(path, "gzip")
+                self.assertEqual(status, 200)
+                self.assertEqual(headers["Content-Type"], kind)
+                self.assertEqual(headers["Cache-Control"], "no-cache")
+
+
+def other_address():
+    """An IPv4 address of this machine other than loopback, or None."""
+    sys.path.insert(0, os.path.dirname(SERVE))
+    import serve
+
+    found = serve.machine_addresses()
+    return found[0] if found else None
+
+
+class Reach(unittest.TestCase):
+    """Loopback only unless told; told 0.0.0.0, the server says who can reach it, and they can."""
+
+    def start(self, *host):
+        self.folder = tempfile.TemporaryDirectory()
+        with open(os.path.join(self.folder.name, "index.html"), "w") as out:
+            out.write("<!doctype html><title>x</title>")
+        server = subprocess.Popen(
+            [sys.executable, SERVE, self.folder.name, "0", *host], stdout=subprocess.PIPE, text=True
+        )
+        self.addCleanup(self.folder.cleanup)
+        self.addCleanup(server.stdout.close)
+        self.addCleanup(server.wait, 10)
+        self.addCleanup(server.terminate)
+        first = server.stdout.readline()
+        port = int(first.strip().rsplit(":", 1)[1].rstrip("/"))
+        return port, first, server
+
+    def reachable(self, address, port):
+        try:
+            with urllib.request.urlopen(f"http://{address}:{port}/", timeout=10) as response:
+                return response.status == 200
+        except (urllib.error.URLError, ConnectionError):
+            return False
+
+    def test_loopback_by_default(self):
+        port, first, _ = self.start()
+        self.assertIn("http://127.0.0.1:", first)
+        self.assertTrue(self.reachable("127.0.0.1", port))
+        address = other_address()
+        if address is not None:
+            self.assertFalse(self.reachable(address, port), f"{address} reached the server")
+
+    def test_every_machine_on_purpose_and_said(self):
+        port, _, server = self.start("0.0.0.0")
+        said = server.stdout.readline()
+        self.assertIn("EVERY machine", said)
+        address = other_address()
+        if address is None:
+            self.assertIn("no address but loopback", said)
+        else:
+            self.assertIn(f"http://{address}:{port}/", said)
+            self.assertTrue(self.reachable(address, port))
+        self.assertTrue(self.reachable("127.0.0.1", port))
+
+    def test_an_address_it_cannot_listen_on_is_a_clear_refusal(self):
+        result = subprocess.run(
+            [sys.executable, SERVE, ".", "0", "192.0.2.254.1"], capture_output=True, text=True
+        )
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("cannot listen on 192.0.2.254.1", result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ site_build=${ZEPHA_WEB_BUILD:-$top/build-web}
 # shellcheck source=../support/needs_tools.sh
 source "$top/tests/support/needs_tools.sh"
 
-needs_tools emcmake em++ node npm zbarimg
+needs_tools emcmake em++ node npm zbarimg python3 cmake
 if [[ -z ${CHROMIUM:-} ]] && ! command -v chromium >/dev/null 2>&1 &&
     ! command -v chromium-browser >/dev/null 2>&1; then
     cannot_run "chromium (or CHROMIUM set to a Chromium)"
@@ -22,6 +22,9 @@ cd "$top/tests/web"
 node page_test.mjs "$site_build/site"
 # The page for a screen reader and on a class's devices, with axe-core (pinned by the lock file).
 node reader_test.mjs "$site_build/site"
+# The page offline and installable, under the page's own server (tools/serve.py): its service
+# worker, its updates, its manifests.
+node offline_test.mjs "$site_build/site"
 # The lesson's controls, whose record is held to the native program's --record, the Japanese
 # session against the native program's shots, and the lab's panel against the native command's
 # outputs: all need the native program.

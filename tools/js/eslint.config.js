@@ -43,6 +43,10 @@ export default [
         files: ["hosts/web/lab/worker.js"],
         languageOptions: { globals: { ...globals.worker, ...kEmscripten } },
     },
+    {
+        files: ["hosts/web/offline/service_worker.js"],
+        languageOptions: { sourceType: "script", globals: globals.serviceworker },
+    },
     // The tests and tools run under Node.js; the browser tests hand functions to the page.
     {
         files: ["tests/**/*.mjs", "tools/**/*.mjs", "tools/js/*.js"],

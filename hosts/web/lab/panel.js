@@ -431,7 +431,15 @@ export function startLab(says, language) {
 
     let worker = null;
     function startWorker() {
-        worker = new Worker("zepha_lab.js");
+        // A page from the file system may start no worker: the panel says so, as of a failed one.
+        try {
+            worker = new Worker("zepha_lab.js");
+        } catch {
+            worker = null;
+            status.textContent = says.refused(says.workerFailed);
+            setRunning(false);
+            return;
+        }
         worker.onmessage = (event) => receive(event.data);
         worker.onerror = () => {
             status.textContent = says.refused(says.workerFailed);

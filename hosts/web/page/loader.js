@@ -6,6 +6,7 @@ import { showFailure } from "./failure.js";
 import { startLab } from "../lab/panel.js";
 import { setUpHelp } from "./help.js";
 import { setUpShare } from "./share.js";
+import { startOffline } from "./offline.js";
 import {
     kFrameHeight,
     kFrameWidth,
@@ -42,6 +43,9 @@ window.zephaLanguage = language;
 window.zephaWords = words;
 window.zephaEnglishWords = wordsFor("en");
 window.zephaFail = showFailure;
+// The build each file of the page comes from: esbuild writes the project's version in.
+/* global ZEPHA_VERSION */
+window.zephaVersions = Object.assign(window.zephaVersions || {}, { page: ZEPHA_VERSION });
 
 // The page in its language: the words of the controls, the help in that language, and the
 // switch to the other, which reloads the page and so starts the program afresh.
@@ -80,6 +84,11 @@ function putWords() {
     link.href = other.search;
     link.textContent = words.otherLanguageName;
     link.lang = words.otherLanguage;
+    // The web app manifest in the page's language (names, description, start address).
+    if (shownLanguage !== "en") {
+        document.querySelector('link[rel="manifest"]').href =
+            `manifest-${shownLanguage}.webmanifest`;
+    }
 }
 
 // Before the program's code is fetched, the failures that need no fetch to see: the page
@@ -125,5 +134,6 @@ putWords();
 window.zephaHelp = setUpHelp(words, kPageKeys);
 window.zephaShare = setUpShare(words, shownLanguage);
 loadProgram();
+startOffline();
 window.zephaLab = startLab(words.lab, shownLanguage);
 leadToLab();

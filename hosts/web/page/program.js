@@ -41,6 +41,9 @@ import { words } from "./chosen_words.js";
 import "./keyboard.js";
 
 const canvas = document.getElementById("screen");
+// The build zepha.js comes from: esbuild writes the project's version in.
+/* global ZEPHA_VERSION */
+window.zephaVersions = Object.assign(window.zephaVersions || {}, { program: ZEPHA_VERSION });
 
 // Each fact once, read where its module keeps it.
 const state = {

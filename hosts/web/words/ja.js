@@ -7,6 +7,11 @@ export const ja = {
     fullScreen: "全画面",
     wholePixels: "整数倍だけで拡大",
     startAgain: "もう一度始める",
+    newVersion: "Zepha の新しい版があります。",
+    reloadNewVersion: "読み込み直す",
+    install: "インストール",
+    installTip:
+        "Zepha をこの端末にアプリとしてインストールします（ネットワークなしでも起動します）",
     goOn: "続ける",
     screen: "Zepha の画面: ここに入力するか、画面のキーを使います",
     keysGroup: "画面のキー",
