@@ -40,8 +40,8 @@ constexpr OptionRule<OptionName> kOptions[] = {
     {"--headless", OptionName::Headless, false},
     {"--trace", OptionName::Trace, true},
     {"--record", OptionName::Record, true},
-    {"--help", OptionName::Help, false},
-    {"--version", OptionName::Version, false},
+    {"--help", OptionName::Help, false, false, "-h"},
+    {"--version", OptionName::Version, false, false, "-V"},
     {"--lang", OptionName::Language, true},
 };
 
@@ -170,7 +170,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
            "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
-           "             [--record FILE.csv] [--lang CODE] [--help] [--version]\n"
+           "             [--record FILE.csv] [--lang CODE] [-h|--help] [-V|--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -194,8 +194,27 @@ std::string usage_text() {
            "; without it the\n"
            "                 locale's (LC_ALL, LC_MESSAGES, LANG): ja for Japanese, C or POSIX,\n"
            "                 en for any other language\n"
-           "  --help         show this text\n"
-           "  --version      show the version\n"
+           "  -h, --help     show this text\n"
+           "  -V, --version  show the version\n"
+           "\n"
+           "Keys of the program:\n"
+           "  confirmation bar  Enter, Y or y: OK; N or n: retype; X or x: end (then Y and\n"
+           "                    Enter ends, N and Enter retypes); or click a button\n"
+           "  during a run      Space: the other page; D or d: the parameters until a key;\n"
+           "                    hold the left mouse button: pause\n"
+           "  end of the run    any key opens the closing menu\n"
+           "  closing menu      Enter, G or g: the graph page; R or r: the R plot; X or x: exit;\n"
+           "                    or click\n"
+           "\n"
+           "Keys of the window (the program never sees them):\n"
+           "  F1                the help over the picture; F1 or Esc closes it\n"
+           "  F11, Alt+Enter    full screen on/off\n"
+           "  F6                whole pixels only on/off\n"
+           "  F9                pause / resume the whole machine\n"
+           "  F10               while paused: on to the next collision drawn\n"
+           "  F7, F8            half / twice the pace (--speed)\n"
+           "  F12               save the frame as shown, 640 x 400, as a PNG\n"
+           "  Ctrl+Q            end, as closing the window does\n"
            "\n"
            "Exit status: 1 when the program ends, 2 for a bad command line or script or when\n"
            "the window or an output file cannot be opened, 3 when a headless script is used\n"

@@ -538,6 +538,10 @@ void SdlHost::handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             SDL_Keycode key = event.key.keysym.sym;
             bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            // Ctrl+Q ends the program as closing the window does.
+            if (key == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+                throw pc98::ProgramExit{kStatusProgramEnd};
+            }
             if (key == SDLK_F1) {
                 if (event.key.repeat == 0) {
                     show_help(!help_open_);

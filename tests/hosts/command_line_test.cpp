@@ -37,6 +37,41 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     EXPECT_FALSE(line.options.language);
 }
 
+// -h and -V are --help and --version, answered once the whole line is well formed.
+TEST(CommandLine, ShortHelpAndVersion) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        CommandLineAction action;
+    } cases[] = {
+        {{"-h"}, CommandLineAction::ShowHelp},
+        {{"-V"}, CommandLineAction::ShowVersion},
+        {{"--seed", "3", "-h"}, CommandLineAction::ShowHelp},
+        {{"-V", "--headless"}, CommandLineAction::ShowVersion},
+        {{"-h", "--seed", "x"}, CommandLineAction::Fail},
+        {{"-v"}, CommandLineAction::Fail},
+        {{"-H"}, CommandLineAction::Fail},
+        {{"-hV"}, CommandLineAction::Fail},
+        {{"-h=1"}, CommandLineAction::Fail},
+        {{"--seed", "-h"}, CommandLineAction::Fail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        EXPECT_EQ(parse(c.arguments).action, c.action) << parse(c.arguments).error;
+    }
+    EXPECT_EQ(parse({"-v"}).error, "zepha: unexpected argument '-v' (try 'zepha --help')");
+}
+
+// The help names every key of the window and of the program.
+TEST(CommandLine, HelpListsTheKeys) {
+    const std::string help = usage_text();
+    for (const char* key :
+         {"F1",        "F6",     "F7",     "F8",     "F9",         "F10",          "F11",
+          "Alt+Enter", "F12",    "Ctrl+Q", "Esc",    "Space",      "D or d",       "G or g",
+          "R or r",    "X or x", "Y or y", "N or n", "-h, --help", "-V, --version"}) {
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    }
+}
+
 TEST(CommandLine, EveryLanguageByItsCode) {
     for (const auto& arguments : std::vector<std::vector<std::string_view>>{
              {"--lang", "en"}, {"--lang=en"}, {"--lang", "ja"}, {"--lang=ja"}}) {
@@ -140,7 +175,7 @@ TEST(CommandLine, FaultsGiveOneLineOfReason) {
     };
     const Case cases[] = {
         {{"--sed", "1"}, "unknown option '--sed'"},
-        {{"-h"}, "unexpected argument '-h'"},
+        {{"-x"}, "unexpected argument '-x'"},
         {{"script.txt"}, "unexpected argument 'script.txt'"},
         {{"--seed"}, "'--seed' needs a value"},
         {{"--script"}, "'--script' needs a value"},
