@@ -7,10 +7,17 @@ set(ZEPHA_HOMEPAGE_URL "https://github.com/zepha/zepha"
     CACHE STRING "Home page named in the AppStream metadata and the Debian package")
 set(ZEPHA_SCREENSHOT_BASE_URL "https://raw.githubusercontent.com/zepha/zepha/main"
     CACHE STRING "Address under which docs/images/ of the repository is published")
-set(ZEPHA_PROJECT_LICENSE "LicenseRef-proprietary"
-    CACHE STRING "SPDX licence expression of the program, for the AppStream metadata")
-set(ZEPHA_PACKAGE_MAINTAINER "Zepha developers <zepha@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
+# The program's licence (LICENSE), as SPDX names it.
+set(ZEPHA_PROJECT_LICENSE MIT)
+# Whoever builds the package maintains it: the name and address Debian's own tools take
+# (DEBFULLNAME, DEBEMAIL), or a placeholder that `make deb` refuses (cmake/package_check.cmake).
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+    set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+    set(maintainer_default "Zepha developers <zepha@localhost>")
+endif()
+set(ZEPHA_PACKAGE_MAINTAINER "${maintainer_default}"
+    CACHE STRING "Maintainer field of the Debian package, \"Name <address>\"")
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(dist_build ${PROJECT_BINARY_DIR}/dist)
@@ -52,7 +59,17 @@ else()
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/theory.md
+              ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licences in Debian's machine-readable form, where Debian's policy wants them; the MIT
+# licence's text is LICENSE's, indented as the format asks (a lone "." for an empty line).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+string(STRIP "${license_text}" license_text)
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " ZEPHA_MIT_LICENSE_TEXT " ${license_text}")
+configure_file(${dist}/copyright.in ${dist_build}/copyright @ONLY)
+install(FILES ${dist_build}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/assets/font/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME font.md)
 
@@ -77,4 +94,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZEPHA_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
+# cpack refuses placeholder addresses and maintainer unless ZEPHA_ALLOW_PLACEHOLDERS=1.
+set(CPACK_ZEPHA_SCREENSHOT_BASE_URL ${ZEPHA_SCREENSHOT_BASE_URL})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
 include(CPack)

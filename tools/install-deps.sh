@@ -31,7 +31,7 @@ includes[deb]="build"
 own[test]="libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev
     xvfb xauth xdotool openbox npm chromium fonts-ipafont-gothic
     desktop-file-utils appstream man-db groff-base python3"
-includes[test]="build web"
+includes[test]="build web deb"
 
 # A package whose command is already on PATH from elsewhere counts as present: a Node.js from
 # another repository carries its own npm, and Debian's npm would fight it.
