@@ -170,6 +170,8 @@ private:
     // without its border, moved and sized over the whole display; `windowed_` is where it was.
     bool covering_ = false;
     SDL_Rect windowed_{};
+    // Whether the window was maximised when full screen was asked of the window manager.
+    bool windowed_maximised_ = false;
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
@@ -217,13 +219,20 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
         (requested == nullptr || SDL_strcasecmp(requested, driver) != 0)) {
         throw WindowError{"no display to show it on (use --headless --script FILE without one)"};
     }
+    // The window's picture fits the screen's usable area (what panels and docks leave): a
+    // larger --scale would open it partly off the screen, so it is cut to the largest that fits.
+    SDL_Rect usable{0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
+    const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const int fitting = usable_known ? largest_fitting_scale(usable.w, usable.h) : 1;
     int scale = options.scale;
     if (scale == 0) {
-        SDL_Rect usable{0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-            usable = {0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
-        }
-        scale = largest_fitting_scale(usable.w, usable.h);
+        scale = fitting;
+    } else if (usable_known && scale > fitting) {
+        std::fprintf(stderr,
+                     "zepha: --scale %d does not fit the screen's usable area of %d x %d; the "
+                     "window opens at scale %d\n",
+                     scale, usable.w, usable.h, fitting);
+        scale = fitting;
     }
     rule_ = options.whole_pixels ? PixelRule::WholeOnly : PixelRule::Sharp;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -477,6 +486,9 @@ bool SdlHost::fullscreen() const {
 
 void SdlHost::enter_fullscreen() {
     if (full_screen_is_honoured(window_)) {
+        // Leaving full screen brings the window back as it was: SDL would give back its size
+        // before a maximisation, not the maximised window.
+        windowed_maximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         // Nothing would act on the request, yet SDL would report the window as large as the
@@ -506,6 +518,9 @@ void SdlHost::leave_fullscreen() {
         SDL_SetWindowBordered(window_, SDL_TRUE);
     } else {
         SDL_SetWindowFullscreen(window_, 0);
+        if (windowed_maximised_) {
+            SDL_MaximizeWindow(window_);
+        }
     }
     wait_.invalidate();
 }

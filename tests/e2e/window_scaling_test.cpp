@@ -15,6 +15,12 @@
 #include "needs_tools.h"
 #include "x_display.h"
 
+#ifdef ZEPHA_TEST_HAVE_X11
+#include <X11/Xlib.h>
+// Xlib's None would stand for WindowManager::None below.
+#undef None
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -352,6 +358,199 @@ TEST_P(FirstClick, APressTheMomentThePointerEntersChooses) {
         {"mousemove", "--window", id, std::to_string(kOkX), std::to_string(kOkY), "click", "1"});
     EXPECT_TRUE(run_started()) << "the first press on OK was lost; zepha said: " << errors();
 }
+
+// Where a window is and how large, as xdotool reads it.
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.width << "x" << g.height << " at (" << g.x << ", " << g.y << ")";
+}
+
+class WindowPlaces : public WindowScalingTest {
+protected:
+    std::optional<Geometry> geometry(const std::string& id) {
+        const ToolResult shell = xdotool({"getwindowgeometry", "--shell", id});
+        Geometry g;
+        int found = 0;
+        std::istringstream lines(shell.output);
+        for (std::string line; std::getline(lines, line);) {
+            for (auto [name, field] :
+                 {std::pair{"X=", &g.x}, std::pair{"Y=", &g.y}, std::pair{"WIDTH=", &g.width},
+                  std::pair{"HEIGHT=", &g.height}}) {
+                if (line.starts_with(name)) {
+                    *field = std::stoi(line.substr(std::string_view(name).size()));
+                    ++found;
+                }
+            }
+        }
+        return found == 4 ? std::optional<Geometry>(g) : std::nullopt;
+    }
+
+    // Waits until `id`'s geometry satisfies `wanted`; the last one read.
+    template <class Wanted>
+    std::optional<Geometry> wait_for_geometry(const std::string& id, Wanted&& wanted) {
+        std::optional<Geometry> last;
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            last = geometry(id);
+            if (last && wanted(*last)) {
+                return last;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return last;
+    }
+
+    // Asks the window manager to maximise `id`, as its title bar's button does (EWMH).
+    void maximise(const std::string& id) {
+#ifdef ZEPHA_TEST_HAVE_X11
+        const std::string name = x_.display().substr(std::string_view("DISPLAY=").size());
+        Display* display = XOpenDisplay(name.c_str());
+        ASSERT_NE(display, nullptr) << "cannot open " << name;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = std::stoul(id);
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add
+        event.xclient.data.l[1] =
+            static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] =
+            static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XCloseDisplay(display);
+#else
+        FAIL() << "needs Xlib (libx11-dev) to ask for a maximised window; "
+                  "tools/install-deps.sh installs it";
+#endif
+    }
+};
+
+struct ScaleCase {
+    const char* name;
+    WindowManager manager;
+    const char* scale;
+    const char* line;  // what zepha says of it on standard error, or nothing
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ScaleOnTheScreen : public WindowPlaces, public ::testing::WithParamInterface<ScaleCase> {};
+
+// A --scale larger than the screen's usable area opens the window at the largest scale that
+// fits, wholly on the screen, and says so in one line; one that fits is taken as it is.
+TEST_P(ScaleOnTheScreen, OpensWhollyOnTheScreen) {
+    const ScaleCase& c = GetParam();
+    start_display(c.manager);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string id = start_at_confirmation_bar({"--scale", c.scale});
+    ASSERT_FALSE(id.empty()) << errors();
+    const std::optional<Geometry> g =
+        wait_for_geometry(id, [](const Geometry& g) { return g.width == 640 && g.height == 400; });
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 640) << *g;
+    EXPECT_EQ(g->height, 400) << *g;
+    EXPECT_GE(g->x, 0) << *g;
+    EXPECT_GE(g->y, 0) << *g;
+    EXPECT_LE(g->x + g->width, kScreenWidth) << *g;
+    EXPECT_LE(g->y + g->height, kScreenHeight) << *g;
+    EXPECT_EQ(errors(), c.line == nullptr ? std::string() : std::string("zepha: ") + c.line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ScaleOnTheScreen,
+    ::testing::Values(
+        ScaleCase{"BareTwo", WindowManager::None, "2",
+                  "--scale 2 does not fit the screen's usable area of 1366 x 768; the window "
+                  "opens at scale 1"},
+        ScaleCase{"ManagedThree", WindowManager::Openbox, "3",
+                  "--scale 3 does not fit the screen's usable area of 1366 x 768; the window "
+                  "opens at scale 1"},
+        ScaleCase{"BareSixtyFour", WindowManager::None, "64",
+                  "--scale 64 does not fit the screen's usable area of 1366 x 768; the window "
+                  "opens at scale 1"},
+        ScaleCase{"ManagedOne", WindowManager::Openbox, "1", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class Before { Maximised, Resized };
+
+class BackFromFullScreen : public WindowPlaces, public ::testing::WithParamInterface<Before> {};
+
+// F11 twice under a window manager: the window comes back as it was, maximised or at the size
+// it was given.
+TEST_P(BackFromFullScreen, TheWindowIsAsItWas) {
+    start_display(WindowManager::Openbox);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string id = start_at_confirmation_bar({"--scale", "1"});
+    ASSERT_FALSE(id.empty()) << errors();
+    ASSERT_TRUE(wait_for_geometry(id, [](const Geometry& g) { return g.width == 640; }));
+    std::optional<Geometry> before;
+    if (GetParam() == Before::Maximised) {
+        maximise(id);
+        if (HasFatalFailure()) {
+            return;
+        }
+        before = wait_for_geometry(id, [](const Geometry& g) { return g.width == kScreenWidth; });
+        ASSERT_TRUE(before && before->width == kScreenWidth) << "not maximised";
+    } else {
+        xdotool({"windowsize", "--sync", id, "800", "500"});
+        before = wait_for_geometry(id, [](const Geometry& g) { return g.width == 800; });
+        ASSERT_TRUE(before && before->width == 800 && before->height == 500) << "not resized";
+    }
+    xdotool({"windowfocus", "--sync", id, "key", "F11"});
+    const Geometry full{0, 0, kScreenWidth, kScreenHeight};
+    const std::optional<Geometry> covering =
+        wait_for_geometry(id, [&](const Geometry& g) { return g == full; });
+    ASSERT_TRUE(covering && *covering == full) << "not full screen";
+    xdotool({"windowfocus", "--sync", id, "key", "F11"});
+    const std::optional<Geometry> after =
+        wait_for_geometry(id, [&](const Geometry& g) { return g == *before; });
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, *before);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, BackFromFullScreen,
+                         ::testing::Values(Before::Maximised, Before::Resized),
+                         [](const auto& info) {
+                             return std::string(info.param == Before::Maximised ? "Maximised"
+                                                                                : "Resized");
+                         });
+
+class CtrlQ : public WindowScalingTest, public ::testing::WithParamInterface<WindowManager> {};
+
+// Ctrl+Q ends the program as closing its window does: status 1, the record complete.
+TEST_P(CtrlQ, EndsAsClosingTheWindowDoes) {
+    start_display(GetParam());
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::string id = start_at_confirmation_bar({"--scale", "1"});
+    ASSERT_FALSE(id.empty()) << errors();
+    // A plain q is the program's key and ends nothing.
+    xdotool({"windowfocus", "--sync", id, "key", "q"});
+    EXPECT_EQ(test_support::wait_for_exit(zepha_, 300ms), std::nullopt);
+    xdotool({"windowfocus", "--sync", id, "key", "ctrl+q"});
+    EXPECT_EQ(test_support::wait_for_exit(zepha_, test_support::kToolTimeout), 1) << errors();
+    zepha_ = -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, CtrlQ,
+                         ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         [](const auto& info) {
+                             return std::string(info.param == WindowManager::None ? "Bare"
+                                                                                  : "Managed");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, FirstClick,
                          ::testing::Values(WindowManager::None, WindowManager::Openbox),
