@@ -89,6 +89,8 @@ two velocity components, and its distance from the start, on a re-creation of a
 record every collision as CSV, and average against the exact theory.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# xdg-user-dir names the pictures folder F12 saves into; without it, ~/Pictures.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-user-dirs)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZEPHA_HOMEPAGE_URL})

@@ -30,7 +30,8 @@ includes[deb]="build"
 # metadata and the manual page; python3 for the page's server test.
 own[test]="libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev
     xvfb xauth xdotool openbox npm chromium fonts-ipafont-gothic
-    desktop-file-utils appstream man-db groff-base python3"
+    desktop-file-utils appstream man-db groff-base python3
+    xdg-user-dirs"  # xdg-user-dir names the pictures folder F12 saves into
 includes[test]="build web deb"
 
 # A package whose command is already on PATH from elsewhere counts as present: a Node.js from

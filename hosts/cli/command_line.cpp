@@ -20,6 +20,7 @@ enum class OptionName {
     Fullscreen,
     WholePixels,
     NoMouse,
+    Shots,
     Script,
     Headless,
     Trace,
@@ -36,6 +37,7 @@ constexpr OptionRule<OptionName> kOptions[] = {
     {"--fullscreen", OptionName::Fullscreen, false},
     {"--whole-pixels", OptionName::WholePixels, false},
     {"--no-mouse", OptionName::NoMouse, false},
+    {"--shots", OptionName::Shots, true},
     {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false},
     {"--trace", OptionName::Trace, true},
@@ -98,6 +100,15 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 options.scale = static_cast<int>(*number);
                 break;
             }
+            case OptionName::Shots:
+                if (value->empty()) {
+                    return "a folder name";
+                }
+                if (control_byte_in(*value)) {
+                    return "a folder name without control bytes";
+                }
+                options.shots = std::string(*value);
+                break;
             case OptionName::Script:
             case OptionName::Trace:
             case OptionName::Record:
@@ -169,8 +180,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
-           "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
-           "             [--record FILE.csv] [--lang CODE] [-h|--help] [-V|--version]\n"
+           "             [--no-mouse] [--shots DIR] [--script FILE] [--headless]\n"
+           "             [--trace FILE] [--record FILE.csv] [--lang CODE] [-h|--help]\n"
+           "             [-V|--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -184,6 +196,8 @@ std::string usage_text() {
            "  --whole-pixels show the picture only at whole scales, never reduced smoothly\n"
            "                 to fill the window (F6 toggles)\n"
            "  --no-mouse     run as a machine without a mouse driver\n"
+           "  --shots DIR    save F12's screenshots in DIR (default: the pictures folder,\n"
+           "                 `xdg-user-dir PICTURES`, else ~/Pictures, else the current one)\n"
            "  --script FILE  replay the script FILE ('-' is standard input); in a window the\n"
            "                 user takes over when it is used up\n"
            "  --headless     no window: run the script and write its outputs (needs --script)\n"

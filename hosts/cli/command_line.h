@@ -22,6 +22,7 @@ struct Options {
     bool fullscreen = false;
     bool whole_pixels = false;  // the picture only ever at a whole scale (F6 toggles)
     bool no_mouse = false;
+    std::optional<std::string> shots;   // the folder F12 saves into; the pictures folder if empty
     std::optional<std::string> script;  // "-" is standard input
     bool headless = false;
     std::optional<std::string> trace;

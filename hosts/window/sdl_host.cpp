@@ -14,15 +14,19 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "cli/file_names.h"
 #include "native/dumps.h"
 #include "native/output_clash.h"
+#include "native/pictures_folder.h"
 #include "native/png_writer.h"
 #include "native/script_player.h"
 #include "native/stop_signals.h"
@@ -346,18 +350,23 @@ void SdlHost::press_control(ControlKey key) {
 
 void SdlHost::save_screenshot() {
     // frame_ holds the frame last presented: exactly what the window shows.
+    // Into --shots, or the pictures folder as it is now (it may have been made meanwhile).
+    const std::string folder = options_.shots ? *options_.shots : pictures_folder();
     std::error_code name_error;
     const std::optional<std::string> path =
-        unused_screenshot_path("", std::time(nullptr), name_error);
+        unused_screenshot_path(folder, std::time(nullptr), name_error);
     const std::string error =
         path ? write_rgb_png(*path, frame_, pc98::kFrameWidth, pc98::kFrameHeight)
-             : "no name for it in the current folder: " + name_error.message();
+             : "no name for it in " + (folder.empty() ? "the current folder" : folder) + ": " +
+                   name_error.message();
     const auto now = Clock::now();
     if (error.empty()) {
         controls_.show_notice("saved " + *path, now);
     } else {
+        // A window opened from a menu has no standard error to read: the reason is in the
+        // title too.
         std::fprintf(stderr, "zepha: screenshot not saved: %s\n", error.c_str());
-        controls_.show_notice("screenshot not saved", now);
+        controls_.show_notice("screenshot not saved: " + error, now);
     }
     update_title(now);
 }
@@ -802,6 +811,14 @@ int run_in_window(const Options& options, ProgramEntry entry) {
                                      script ? unwritable_script_output(*script) : std::string()}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "%s\n", fault.c_str());
+            return kStatusUsage;
+        }
+    }
+    if (options.shots) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(*options.shots, error)) {
+            std::fprintf(stderr, "zepha: --shots: '%s' is not a folder\n",
+                         shown_plainly(*options.shots).c_str());
             return kStatusUsage;
         }
     }

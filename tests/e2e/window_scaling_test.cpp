@@ -177,8 +177,15 @@ protected:
         return result;
     }
 
+    // A home and configuration folder of the test's own: the user's settings and pictures
+    // folder stay untouched.
+    fs::path home() const { return directory_ / "home"; }
+    fs::path config() const { return directory_ / "config"; }
+
     // The program at the confirmation bar, the window named by its id.
     std::string start_at_confirmation_bar(const std::vector<std::string>& options) {
+        fs::create_directories(home());
+        fs::create_directories(config());
         std::ofstream(directory_ / "form.txt") << kFormScript;
         std::vector<std::string> arguments = {
             ZEPHA_BINARY,      "--seed",   "5",
@@ -187,8 +194,12 @@ protected:
         arguments.insert(arguments.end(), options.begin(), options.end());
         errors_ = directory_ / "zepha.err";
         const int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        zepha_ = test_support::spawn(arguments,
-                                     {{x_.display(), "SDL_AUDIODRIVER=dummy"}, -1, errors, {}});
+        zepha_ = test_support::spawn(
+            arguments, {{x_.display(), "SDL_AUDIODRIVER=dummy", "HOME=" + home().string(),
+                         "XDG_CONFIG_HOME=" + config().string()},
+                        -1,
+                        errors,
+                        {}});
         ::close(errors);
         EXPECT_GT(zepha_, 0) << "zepha did not start";
         ToolResult search = xdotool({"search", "--sync", "--name", "^Zepha( |$)"});
@@ -526,6 +537,102 @@ INSTANTIATE_TEST_SUITE_P(States, BackFromFullScreen,
                              return std::string(info.param == Before::Maximised ? "Maximised"
                                                                                 : "Resized");
                          });
+
+struct ShotCase {
+    const char* name;
+    bool pictures;       // $HOME/Pictures there
+    bool user_dirs;      // user-dirs.dirs names $HOME/Bilder
+    bool shots;          // --shots names a folder of its own
+    const char* folder;  // where the shot lands, under the test's folder
+};
+
+void PrintTo(const ShotCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShotsFolder : public WindowPlaces, public ::testing::WithParamInterface<ShotCase> {
+protected:
+    std::string title(const std::string& id) {
+        const std::string name = xdotool({"getwindowname", id}).output;
+        return name.substr(0, name.find('\n'));
+    }
+
+    // Waits until the title holds `part`, or no longer does; the last title read.
+    std::string wait_for_title(const std::string& id, const std::string& part, bool held = true) {
+        std::string last;
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            last = title(id);
+            if ((last.find(part) != std::string::npos) == held) {
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return last;
+    }
+};
+
+// F12 saves into --shots, else the pictures folder the desktop names, else ~/Pictures; the
+// title names the file.
+TEST_P(ShotsFolder, F12SavesWhereTheUserKeepsPictures) {
+    const ShotCase& c = GetParam();
+    ZEPHA_NEEDS_TOOLS("xdg-user-dir");
+    start_display(WindowManager::None);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    fs::create_directories(home() / "Bilder");
+    if (c.pictures) {
+        fs::create_directories(home() / "Pictures");
+    }
+    fs::create_directories(config());
+    if (c.user_dirs) {
+        std::ofstream(config() / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    }
+    std::vector<std::string> options = {"--scale", "1"};
+    if (c.shots) {
+        fs::create_directories(directory_ / "shots");
+        options.insert(options.end(), {"--shots", (directory_ / "shots").string()});
+    }
+    const std::string id = start_at_confirmation_bar(options);
+    ASSERT_FALSE(id.empty()) << errors();
+    xdotool({"windowfocus", "--sync", id, "key", "F12"});
+    const std::string saved = wait_for_title(id, "saved ");
+    const std::size_t at = saved.find("saved ");
+    ASSERT_NE(at, std::string::npos) << saved << "; zepha said: " << errors();
+    const fs::path shot = saved.substr(at + 6);
+    EXPECT_EQ(shot.parent_path(), directory_ / c.folder) << saved;
+    EXPECT_TRUE(shot.filename().string().starts_with("zepha-")) << saved;
+    EXPECT_TRUE(fs::is_regular_file(shot)) << shot;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ShotsFolder,
+    ::testing::Values(ShotCase{"UserDirs", true, true, false, "home/Bilder"},
+                      ShotCase{"Pictures", true, false, false, "home/Pictures"},
+                      ShotCase{"ShotsOverPictures", true, true, true, "shots"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A shot that cannot be saved says why in the title, for a few seconds, and on standard error.
+TEST_F(ShotsFolder, AFailureSaysWhyInTheTitle) {
+    start_display(WindowManager::None);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const fs::path shots = directory_ / "shots";
+    fs::create_directories(shots);
+    const std::string id = start_at_confirmation_bar({"--scale", "1", "--shots", shots.string()});
+    ASSERT_FALSE(id.empty()) << errors();
+    fs::remove_all(shots);
+    xdotool({"windowfocus", "--sync", id, "key", "F12"});
+    const std::string failed = wait_for_title(id, "not saved");
+    EXPECT_NE(failed.find("screenshot not saved: "), std::string::npos) << failed;
+    EXPECT_NE(failed.find("No such file or directory"), std::string::npos) << failed;
+    EXPECT_NE(errors().find("zepha: screenshot not saved: "), std::string::npos) << errors();
+    // The notice goes: the title is the plain one again.
+    const std::string later = wait_for_title(id, "not saved", false);
+    EXPECT_EQ(later.find("not saved"), std::string::npos) << later;
+}
 
 class CtrlQ : public WindowScalingTest, public ::testing::WithParamInterface<WindowManager> {};
 
