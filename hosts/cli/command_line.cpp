@@ -21,6 +21,7 @@ enum class OptionName {
     WholePixels,
     NoMouse,
     Shots,
+    NoSettings,
     Script,
     Headless,
     Trace,
@@ -38,6 +39,7 @@ constexpr OptionRule<OptionName> kOptions[] = {
     {"--whole-pixels", OptionName::WholePixels, false},
     {"--no-mouse", OptionName::NoMouse, false},
     {"--shots", OptionName::Shots, true},
+    {"--no-settings", OptionName::NoSettings, false},
     {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false},
     {"--trace", OptionName::Trace, true},
@@ -67,8 +69,9 @@ CommandLine failure(std::string_view reason) {
 
 }  // namespace
 
-CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+CommandLine parse_command_line(std::span<const std::string_view> arguments, const Options& start) {
     CommandLine result;
+    result.options = start;
     Options& options = result.options;
     bool help = false;
     bool version = false;
@@ -137,6 +140,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             case OptionName::NoMouse:
                 options.no_mouse = true;
                 break;
+            case OptionName::NoSettings:
+                options.no_settings = true;
+                break;
             case OptionName::Headless:
                 options.headless = true;
                 break;
@@ -170,19 +176,19 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     return result;
 }
 
-CommandLine parse_command_line(int argc, const char* const* argv) {
+CommandLine parse_command_line(int argc, const char* const* argv, const Options& start) {
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
-    return parse_command_line(arguments);
+    return parse_command_line(arguments, start);
 }
 
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
-           "             [--no-mouse] [--shots DIR] [--script FILE] [--headless]\n"
-           "             [--trace FILE] [--record FILE.csv] [--lang CODE] [-h|--help]\n"
-           "             [-V|--version]\n"
+           "             [--no-mouse] [--shots DIR] [--no-settings] [--script FILE]\n"
+           "             [--headless] [--trace FILE] [--record FILE.csv] [--lang CODE]\n"
+           "             [-h|--help] [-V|--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -198,6 +204,9 @@ std::string usage_text() {
            "  --no-mouse     run as a machine without a mouse driver\n"
            "  --shots DIR    save F12's screenshots in DIR (default: the pictures folder,\n"
            "                 `xdg-user-dir PICTURES`, else ~/Pictures, else the current one)\n"
+           "  --no-settings  start with the defaults and keep nothing: the window otherwise\n"
+           "                 starts with the pace, language, whole pixels, full screen and\n"
+           "                 window size it ended with ($XDG_CONFIG_HOME/zepha/settings)\n"
            "  --script FILE  replay the script FILE ('-' is standard input); in a window the\n"
            "                 user takes over when it is used up\n"
            "  --headless     no window: run the script and write its outputs (needs --script)\n"

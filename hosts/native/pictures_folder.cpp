@@ -77,8 +77,8 @@ std::string choose_pictures_folder(const std::optional<std::string>& answered, c
     const std::string home_folder = home != nullptr ? home : "";
     if (answered && is_folder(*answered)) {
         std::error_code error;
-        const bool is_home = !home_folder.empty() &&
-                             std::filesystem::equivalent(*answered, home_folder, error);
+        const bool is_home =
+            !home_folder.empty() && std::filesystem::equivalent(*answered, home_folder, error);
         if (!is_home) {
             return *answered;
         }

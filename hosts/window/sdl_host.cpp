@@ -29,6 +29,7 @@
 #include "native/pictures_folder.h"
 #include "native/png_writer.h"
 #include "native/script_player.h"
+#include "native/settings.h"
 #include "native/stop_signals.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -145,6 +146,8 @@ private:
     void enter_fullscreen();
     void leave_fullscreen();
     void toggle_whole_pixels();
+    // Notes the window's size when it is neither maximised nor full screen.
+    void note_size();
     // The help over the picture, drawn by the host into what the window shows only.
     void show_help(bool shown);
     // Returns true while the script still has input for the program to take.
@@ -155,6 +158,12 @@ private:
     // Holds the machine while it is paused: presents, pumps and sleeps in the event queue.
     void hold_while_paused();
 
+public:
+    // What the window would start with next time: its pace, whole pixels, full screen, size
+    // and maximised state, and the language when it was chosen.
+    Settings settings_now(bool language_chosen) const;
+
+private:
     Options options_;
     MachineControls controls_;
     std::string title_;
@@ -176,6 +185,8 @@ private:
     SDL_Rect windowed_{};
     // Whether the window was maximised when full screen was asked of the window manager.
     bool windowed_maximised_ = false;
+    // The window's size when last neither maximised nor full screen, in window pixels.
+    WindowSize normal_size_{};
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
@@ -239,9 +250,18 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
         scale = fitting;
     }
     rule_ = options.whole_pixels ? PixelRule::WholeOnly : PixelRule::Sharp;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    normal_size_ = {pc98::kFrameWidth * scale, pc98::kFrameHeight * scale};
+    // The kept window, where --scale does not say otherwise, as large as it was but within the
+    // usable area.
+    const bool as_kept = options.scale == 0;
+    if (as_kept && options.window) {
+        normal_size_ = {std::max(pc98::kFrameWidth, std::min(options.window->width, usable.w)),
+                        std::max(pc98::kFrameHeight, std::min(options.window->height, usable.h))};
+    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (as_kept && options.maximised ? SDL_WINDOW_MAXIMIZED : 0);
     window_ = SDL_CreateWindow("Zepha", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               pc98::kFrameWidth * scale, pc98::kFrameHeight * scale, flags);
+                               normal_size_.width, normal_size_.height, flags);
     if (window_ == nullptr) {
         throw WindowError{SDL_GetError()};
     }
@@ -263,8 +283,26 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     // the host's own cover included where no window manager would act on the request.
     if (options.fullscreen) {
         enter_fullscreen();
+        // The window manager may not have maximised it yet: it is to be, once full screen is
+        // left.
+        windowed_maximised_ = windowed_maximised_ || (as_kept && options.maximised);
     }
     SDL_StartTextInput();
+}
+
+Settings SdlHost::settings_now(bool language_chosen) const {
+    Settings settings;
+    settings.speed = controls_.pace();
+    if (language_chosen && options_.language) {
+        settings.language = options_.language;
+    }
+    settings.whole_pixels = rule_ == PixelRule::WholeOnly;
+    const bool full = fullscreen();
+    settings.fullscreen = full;
+    settings.window = normal_size_;
+    settings.maximised =
+        full ? windowed_maximised_ : (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    return settings;
 }
 
 SdlHost::~SdlHost() {
@@ -534,6 +572,14 @@ void SdlHost::leave_fullscreen() {
     wait_.invalidate();
 }
 
+void SdlHost::note_size() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (covering_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    SDL_GetWindowSize(window_, &normal_size_.width, &normal_size_.height);
+}
+
 void SdlHost::toggle_fullscreen() {
     if (fullscreen()) {
         leave_fullscreen();
@@ -651,6 +697,9 @@ void SdlHost::handle_event(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 wait_.invalidate();
+            }
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                note_size();
             }
             return;
         default:
@@ -797,7 +846,7 @@ int largest_fitting_scale(int width_px, int height_px) {
     return std::max(1, std::min(width_px / pc98::kFrameWidth, height_px / pc98::kFrameHeight));
 }
 
-int run_in_window(const Options& options, ProgramEntry entry) {
+int run_in_window(const Options& options, ProgramEntry entry, const KeptSettings& kept) {
     std::optional<Script> script;
     if (options.script) {
         ScriptParse parse = load_script(*options.script);
@@ -832,7 +881,15 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         SDL_Quit();
         return kStatusUsage;
     }
-    return run_program(*host, options, entry);
+    const int status = run_program(*host, options, entry);
+    if (!kept.settings_file.empty()) {
+        const std::string fault =
+            write_settings(kept.settings_file, host->settings_now(kept.language_chosen));
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+        }
+    }
+    return status;
 }
 
 }  // namespace zepha::hosts

@@ -125,7 +125,8 @@ protected:
     // `audio`: how SDL sounds the bell; by default not at all.
     void start_zepha(const std::vector<std::string>& options,
                      const std::vector<std::string>& audio = {"SDL_AUDIODRIVER=dummy"}) {
-        std::vector<std::string> arguments = {ZEPHA_BINARY};
+        // The defaults, whatever the user's kept settings: nothing of them is read or written.
+        std::vector<std::string> arguments = {ZEPHA_BINARY, "--no-settings"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         errors_path_ = directory_ / "zepha.err";
         int errors = ::open(errors_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

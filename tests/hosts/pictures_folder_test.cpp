@@ -58,8 +58,7 @@ TEST(PicturesFolder, TheFirstFolderThereIsChosen) {
         } else {
             fs::remove_all(pictures);
         }
-        EXPECT_EQ(choose_pictures_folder(c.answered, c.home ? c.home->c_str() : nullptr),
-                  c.chosen);
+        EXPECT_EQ(choose_pictures_folder(c.answered, c.home ? c.home->c_str() : nullptr), c.chosen);
     }
 }
 
