@@ -415,6 +415,25 @@ protected:
         return last;
     }
 
+    std::string title(const std::string& id) {
+        const std::string name = xdotool({"getwindowname", id}).output;
+        return name.substr(0, name.find('\n'));
+    }
+
+    // Waits until the title holds `part`, or no longer does; the last title read.
+    std::string wait_for_title(const std::string& id, const std::string& part, bool held = true) {
+        std::string last;
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            last = title(id);
+            if ((last.find(part) != std::string::npos) == held) {
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return last;
+    }
+
     // Asks the window manager to maximise `id`, as its title bar's button does (EWMH).
     void maximise(const std::string& id) {
 #ifdef ZEPHA_TEST_HAVE_X11
@@ -550,27 +569,7 @@ void PrintTo(const ShotCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ShotsFolder : public WindowPlaces, public ::testing::WithParamInterface<ShotCase> {
-protected:
-    std::string title(const std::string& id) {
-        const std::string name = xdotool({"getwindowname", id}).output;
-        return name.substr(0, name.find('\n'));
-    }
-
-    // Waits until the title holds `part`, or no longer does; the last title read.
-    std::string wait_for_title(const std::string& id, const std::string& part, bool held = true) {
-        std::string last;
-        const auto deadline = Clock::now() + test_support::kToolTimeout;
-        while (Clock::now() < deadline) {
-            last = title(id);
-            if ((last.find(part) != std::string::npos) == held) {
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return last;
-    }
-};
+class ShotsFolder : public WindowPlaces, public ::testing::WithParamInterface<ShotCase> {};
 
 // F12 saves into --shots, else the pictures folder the desktop names, else ~/Pictures; the
 // title names the file.
@@ -632,6 +631,158 @@ TEST_F(ShotsFolder, AFailureSaysWhyInTheTitle) {
     // The notice goes: the title is the plain one again.
     const std::string later = wait_for_title(id, "not saved", false);
     EXPECT_EQ(later.find("not saved"), std::string::npos) << later;
+}
+
+class KeptSettings : public WindowPlaces {
+protected:
+    // zepha with `options` alone, waiting at the form, its window's id.
+    std::string start(const std::vector<std::string>& options) {
+        fs::create_directories(home());
+        fs::create_directories(config());
+        std::vector<std::string> arguments = {ZEPHA_BINARY};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        errors_ = directory_ / "zepha.err";
+        const int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        zepha_ = test_support::spawn(
+            arguments, {{x_.display(), "SDL_AUDIODRIVER=dummy", "HOME=" + home().string(),
+                         "XDG_CONFIG_HOME=" + config().string()},
+                        -1,
+                        errors,
+                        {}});
+        ::close(errors);
+        EXPECT_GT(zepha_, 0) << "zepha did not start";
+        ToolResult search = xdotool({"search", "--sync", "--name", "^Zepha( |$)"});
+        return search.output.substr(0, search.output.find('\n'));
+    }
+
+    // Ends zepha with Ctrl+Q, as closing the window would.
+    void end(const std::string& id) {
+        xdotool({"windowfocus", "--sync", id, "key", "ctrl+q"});
+        EXPECT_EQ(test_support::wait_for_exit(zepha_, test_support::kToolTimeout), 1) << errors();
+        zepha_ = -1;
+    }
+
+    fs::path settings() const { return config() / "zepha" / "settings"; }
+
+    std::string kept() const {
+        std::ifstream in(settings());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    bool kept_has(const std::string& line) const {
+        return ("\n" + kept()).find("\n" + line + "\n") != std::string::npos;
+    }
+};
+
+// A pace set with F7 and a language given once are there at the next start; the command line
+// wins over them, and what it gave is kept in turn.
+TEST_F(KeptSettings, PaceAndLanguageAreThereAtTheNextStart) {
+    start_display(WindowManager::None);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    std::string id = start({"--seed", "5", "--lang", "en"});
+    ASSERT_FALSE(id.empty()) << errors();
+    ASSERT_NE(wait_for_title(id, " - 60 collisions/s").find("60 collisions/s"), std::string::npos);
+    xdotool({"windowfocus", "--sync", id, "key", "F7"});
+    ASSERT_NE(wait_for_title(id, " - 30 collisions/s").find("30 collisions/s"), std::string::npos);
+    end(id);
+    EXPECT_TRUE(kept_has("speed=30")) << kept();
+    EXPECT_TRUE(kept_has("lang=en")) << kept();
+
+    id = start({"--seed", "5"});
+    const std::string title = wait_for_title(id, " - 30 collisions/s");
+    EXPECT_NE(title.find(" - 30 collisions/s"), std::string::npos) << title;
+    EXPECT_NE(title.find("F1: help"), std::string::npos) << title;
+    end(id);
+
+    id = start({"--seed", "5", "--speed", "120"});
+    const std::string given = wait_for_title(id, " - 120 collisions/s");
+    EXPECT_NE(given.find(" - 120 collisions/s"), std::string::npos) << given;
+    end(id);
+    EXPECT_TRUE(kept_has("speed=120")) << kept();
+    EXPECT_EQ(errors(), "");
+}
+
+// The window's size, whole pixels, its maximised state and full screen come back as left.
+TEST_F(KeptSettings, TheWindowComesBackAsItWasLeft) {
+    start_display(WindowManager::Openbox);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    std::string id = start({"--seed", "5"});
+    ASSERT_FALSE(id.empty()) << errors();
+    ASSERT_TRUE(wait_for_geometry(id, [](const Geometry& g) { return g.width == 640; }));
+    xdotool({"windowsize", "--sync", id, "800", "500"});
+    ASSERT_TRUE(wait_for_geometry(id, [](const Geometry& g) { return g.width == 800; }));
+    xdotool({"windowfocus", "--sync", id, "key", "F6"});
+    wait_for_title(id, "whole pixels only");
+    end(id);
+    EXPECT_TRUE(kept_has("window=800x500")) << kept();
+    EXPECT_TRUE(kept_has("whole-pixels=yes")) << kept();
+    EXPECT_TRUE(kept_has("maximised=no")) << kept();
+    EXPECT_TRUE(kept_has("fullscreen=no")) << kept();
+
+    id = start({"--seed", "5"});
+    std::optional<Geometry> g =
+        wait_for_geometry(id, [](const Geometry& g) { return g.width == 800 && g.height == 500; });
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 800) << *g;
+    EXPECT_EQ(g->height, 500) << *g;
+    maximise(id);
+    ASSERT_TRUE(wait_for_geometry(id, [](const Geometry& g) { return g.width == kScreenWidth; }));
+    end(id);
+    EXPECT_TRUE(kept_has("maximised=yes")) << kept();
+    EXPECT_TRUE(kept_has("window=800x500")) << kept();
+
+    id = start({"--seed", "5"});
+    g = wait_for_geometry(id, [](const Geometry& g) { return g.width == kScreenWidth; });
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, kScreenWidth) << "not maximised again: " << *g;
+    xdotool({"windowfocus", "--sync", id, "key", "F11"});
+    const Geometry full{0, 0, kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(wait_for_geometry(id, [&](const Geometry& g) { return g == full; }));
+    end(id);
+    EXPECT_TRUE(kept_has("fullscreen=yes")) << kept();
+    EXPECT_TRUE(kept_has("maximised=yes")) << kept();
+
+    id = start({"--seed", "5"});
+    g = wait_for_geometry(id, [&](const Geometry& g) { return g == full; });
+    ASSERT_TRUE(g);
+    EXPECT_EQ(*g, full);
+    end(id);
+    EXPECT_EQ(errors(), "");
+}
+
+// A damaged file is ignored with one line and written anew at the end; --no-settings neither
+// reads nor writes it.
+TEST_F(KeptSettings, ADamagedFileIsIgnoredAndNoSettingsKeepsNothing) {
+    start_display(WindowManager::None);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    fs::create_directories(settings().parent_path());
+    std::ofstream(settings()) << "speed=fast\n";
+    std::string id = start({"--seed", "5"});
+    ASSERT_FALSE(id.empty()) << errors();
+    EXPECT_NE(wait_for_title(id, " - 60 collisions/s").find(" - 60 collisions/s"),
+              std::string::npos);
+    end(id);
+    EXPECT_EQ(errors(), "zepha: settings " + settings().string() +
+                            " ignored: line 1: speed is not a whole number, 0 or more\n");
+    EXPECT_TRUE(kept_has("speed=60")) << kept();
+
+    std::ofstream(settings(), std::ios::trunc) << "speed=240\n";
+    id = start({"--seed", "5", "--no-settings"});
+    EXPECT_NE(wait_for_title(id, " - 60 collisions/s").find(" - 60 collisions/s"),
+              std::string::npos);
+    xdotool({"windowfocus", "--sync", id, "key", "F8"});
+    wait_for_title(id, " - 120 collisions/s");
+    end(id);
+    EXPECT_EQ(kept(), "speed=240\n");
+    EXPECT_EQ(errors(), "");
 }
 
 class CtrlQ : public WindowScalingTest, public ::testing::WithParamInterface<WindowManager> {};
