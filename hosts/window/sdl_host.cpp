@@ -9,6 +9,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -324,6 +325,27 @@ SdlHost::~SdlHost() {
     SDL_Quit();
 }
 
+// ALSA's library writes its own lines to standard error where it finds no sound card ("ALSA
+// lib confmisc.c:855:(parse_card) cannot find card '0'", eight of them), though a missing
+// device only means a silent bell. Where SDL has loaded it, its error handler is replaced by
+// one that says nothing; it is not loaded for that.
+void alsa_says_nothing(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+void quiet_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (void* set = dlsym(alsa, "snd_lib_error_set_handler"); set != nullptr) {
+        reinterpret_cast<SetHandler>(set)(&alsa_says_nothing);
+    }
+    // The library stays loaded while SDL holds it; this reference goes.
+    dlclose(alsa);
+}
+
 void SdlHost::open_audio() {
     // Sound opens at the first bell, so a program that never rings never touches the sound
     // system. Without a device the bell is silent; that is no reason to refuse the window.
@@ -331,6 +353,7 @@ void SdlHost::open_audio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }
+    quiet_alsa();
     SDL_AudioSpec wanted{};
     wanted.freq = kAudioRateHz;
     wanted.format = AUDIO_S16SYS;
