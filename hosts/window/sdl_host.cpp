@@ -111,6 +111,10 @@ public:
     void on_bell() override;
     int on_program_end(int status) override;
 
+    // What the window would start with next time: its pace, whole pixels, full screen, size
+    // and maximised state, and the language when it was chosen.
+    Settings settings_now(bool language_chosen) const;
+
 private:
     // What the window shows, so that a present happens only when one of these changed.
     using Shown = ShownView;
@@ -159,12 +163,6 @@ private:
     // Holds the machine while it is paused: presents, pumps and sleeps in the event queue.
     void hold_while_paused();
 
-public:
-    // What the window would start with next time: its pace, whole pixels, full screen, size
-    // and maximised state, and the language when it was chosen.
-    Settings settings_now(bool language_chosen) const;
-
-private:
     Options options_;
     MachineControls controls_;
     std::string title_;
@@ -328,7 +326,7 @@ SdlHost::~SdlHost() {
 // ALSA's library writes its own lines to standard error where it finds no sound card ("ALSA
 // lib confmisc.c:855:(parse_card) cannot find card '0'", eight of them), though a missing
 // device only means a silent bell. Where SDL has loaded it, its error handler is replaced by
-// one that says nothing; it is not loaded for that.
+// one that says nothing; where SDL has not, it is left unloaded.
 void alsa_says_nothing(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
                        const char* /*format*/, ...) {}
 

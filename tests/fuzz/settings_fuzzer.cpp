@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEPHA_FUZZ_CHECK(!settings->speed || *settings->speed >= 0, "speed %d", *settings->speed);
     ZEPHA_FUZZ_CHECK(!settings->language || zepha::has_language(*settings->language),
                      "language '%s'", settings->language->c_str());
-    ZEPHA_FUZZ_CHECK(!settings->window ||
-                         (settings->window->width >= 640 && settings->window->height >= 400 &&
-                          settings->window->width <= kMostWindowSide &&
-                          settings->window->height <= kMostWindowSide),
-                     "window %dx%d", settings->window->width, settings->window->height);
+    ZEPHA_FUZZ_CHECK(
+        !settings->window || (settings->window->width >= 640 && settings->window->height >= 400 &&
+                              settings->window->width <= kMostWindowSide &&
+                              settings->window->height <= kMostWindowSide),
+        "window %dx%d", settings->window->width, settings->window->height);
     const std::string written = settings_text(*settings);
     std::string again_reason;
     const std::optional<Settings> again = parse_settings(written, again_reason);
