@@ -9,15 +9,21 @@ set(ZEPHA_SCREENSHOT_BASE_URL "https://raw.githubusercontent.com/zepha/zepha/mai
     CACHE STRING "Address under which docs/images/ of the repository is published")
 # The program's licence (LICENSE), as SPDX names it.
 set(ZEPHA_PROJECT_LICENSE MIT)
-# Whoever builds the package maintains it: the name and address Debian's own tools take
-# (DEBFULLNAME, DEBEMAIL), or a placeholder that `make deb` refuses (cmake/package_check.cmake).
-if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
-    set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+# Whoever builds the package maintains it: ZEPHA_PACKAGE_MAINTAINER when set, else the name and
+# address Debian's own tools take (DEBFULLNAME, DEBEMAIL) as they are at this configure, else a
+# placeholder that `make deb` refuses (cmake/package_check.cmake).
+set(ZEPHA_PACKAGE_MAINTAINER ""
+    CACHE STRING "Maintainer field of the Debian package, \"Name <address>\" (empty: DEBFULLNAME <DEBEMAIL>)")
+set(zepha_placeholder_maintainer "Zepha developers <zepha@localhost>")
+# The placeholder itself, cached by an earlier version's default, counts as unset.
+if(NOT ZEPHA_PACKAGE_MAINTAINER STREQUAL ""
+   AND NOT ZEPHA_PACKAGE_MAINTAINER STREQUAL zepha_placeholder_maintainer)
+    set(zepha_maintainer "${ZEPHA_PACKAGE_MAINTAINER}")
+elseif(NOT "$ENV{DEBFULLNAME}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+    set(zepha_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()
-    set(maintainer_default "Zepha developers <zepha@localhost>")
+    set(zepha_maintainer "${zepha_placeholder_maintainer}")
 endif()
-set(ZEPHA_PACKAGE_MAINTAINER "${maintainer_default}"
-    CACHE STRING "Maintainer field of the Debian package, \"Name <address>\"")
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(dist_build ${PROJECT_BINARY_DIR}/dist)
@@ -78,7 +84,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/font/README.md DESTINATION ${CMAKE_IN
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zepha)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${ZEPHA_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT "${zepha_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive teaching simulator of Brownian motion")
 # The summary above becomes the first line of the package's description, this text the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
