@@ -756,6 +756,33 @@ TEST_F(KeptSettings, TheWindowComesBackAsItWasLeft) {
     EXPECT_EQ(errors(), "");
 }
 
+// A kept window larger than this screen (kept on a larger one) opens within its usable area,
+// and --scale wins over the kept size.
+TEST_F(KeptSettings, AKeptSizeFitsTheScreen) {
+    start_display(WindowManager::None);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    fs::create_directories(settings().parent_path());
+    std::ofstream(settings()) << "window=4000x3000\n";
+    std::string id = start({"--seed", "5"});
+    ASSERT_FALSE(id.empty()) << errors();
+    std::optional<Geometry> g = wait_for_geometry(
+        id, [](const Geometry& g) { return g.width == kScreenWidth && g.height == kScreenHeight; });
+    ASSERT_TRUE(g);
+    EXPECT_EQ(*g, (Geometry{0, 0, kScreenWidth, kScreenHeight}));
+    end(id);
+
+    std::ofstream(settings(), std::ios::trunc) << "window=1000x700\n";
+    id = start({"--seed", "5", "--scale", "1"});
+    g = wait_for_geometry(id, [](const Geometry& g) { return g.width == 640; });
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 640) << *g;
+    EXPECT_EQ(g->height, 400) << *g;
+    end(id);
+    EXPECT_EQ(errors(), "");
+}
+
 // A damaged file is ignored with one line and written anew at the end; --no-settings neither
 // reads nor writes it.
 TEST_F(KeptSettings, ADamagedFileIsIgnoredAndNoSettingsKeepsNothing) {
