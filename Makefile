@@ -20,10 +20,17 @@ configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 # Every end of the program itself is status 1, so `make run` takes 1 (and 0, from --help or
-# --version) as a normal end; a usage error (2) or any other status still fails.
+# --version) as a normal end; a usage error (2) or any other status still fails. The build says
+# one line; its whole log, in $(BUILD)/make-run.log, is shown only when it fails.
 run: deps
-	@$(MAKE) --no-print-directory all
-	@status=0; $(BUILD)/zepha $(ARGS) || status=$$?; \
+	@mkdir -p "$(BUILD)"
+	@log="$(BUILD)/make-run.log"; \
+	if $(MAKE) --no-print-directory all >"$$log" 2>&1; then \
+		echo "make run: $(BUILD)/zepha is up to date ($$(grep -c 'Building' "$$log") files compiled; log in $$log)"; \
+	else \
+		cat "$$log"; echo "make run: the build failed (log in $$log)" >&2; exit 1; \
+	fi
+	@status=0; "$(BUILD)/zepha" $(ARGS) || status=$$?; \
 	if [ $$status -gt 1 ]; then echo "zepha ended with status $$status" >&2; exit $$status; fi
 
 # A test that cannot run because a tool is missing fails, naming the tool; ZEPHA_ALLOW_SKIP=1

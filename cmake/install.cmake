@@ -7,10 +7,23 @@ set(ZEPHA_HOMEPAGE_URL "https://github.com/zepha/zepha"
     CACHE STRING "Home page named in the AppStream metadata and the Debian package")
 set(ZEPHA_SCREENSHOT_BASE_URL "https://raw.githubusercontent.com/zepha/zepha/main"
     CACHE STRING "Address under which docs/images/ of the repository is published")
-set(ZEPHA_PROJECT_LICENSE "LicenseRef-proprietary"
-    CACHE STRING "SPDX licence expression of the program, for the AppStream metadata")
-set(ZEPHA_PACKAGE_MAINTAINER "Zepha developers <zepha@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
+# The program's licence (LICENSE), as SPDX names it.
+set(ZEPHA_PROJECT_LICENSE MIT)
+# Whoever builds the package maintains it: ZEPHA_PACKAGE_MAINTAINER when set, else the name and
+# address Debian's own tools take (DEBFULLNAME, DEBEMAIL) as they are at this configure, else a
+# placeholder that `make deb` refuses (cmake/package_check.cmake).
+set(ZEPHA_PACKAGE_MAINTAINER ""
+    CACHE STRING "Maintainer field of the Debian package, \"Name <address>\" (empty: DEBFULLNAME <DEBEMAIL>)")
+set(zepha_placeholder_maintainer "Zepha developers <zepha@localhost>")
+# The placeholder itself, cached by an earlier version's default, counts as unset.
+if(NOT ZEPHA_PACKAGE_MAINTAINER STREQUAL ""
+   AND NOT ZEPHA_PACKAGE_MAINTAINER STREQUAL zepha_placeholder_maintainer)
+    set(zepha_maintainer "${ZEPHA_PACKAGE_MAINTAINER}")
+elseif(NOT "$ENV{DEBFULLNAME}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+    set(zepha_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+    set(zepha_maintainer "${zepha_placeholder_maintainer}")
+endif()
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(dist_build ${PROJECT_BINARY_DIR}/dist)
@@ -52,7 +65,17 @@ else()
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/theory.md
+              ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licences in Debian's machine-readable form, where Debian's policy wants them; the MIT
+# licence's text is LICENSE's, indented as the format asks (a lone "." for an empty line).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+string(STRIP "${license_text}" license_text)
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " ZEPHA_MIT_LICENSE_TEXT " ${license_text}")
+configure_file(${dist}/copyright.in ${dist_build}/copyright @ONLY)
+install(FILES ${dist_build}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/assets/font/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME font.md)
 
@@ -61,7 +84,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/font/README.md DESTINATION ${CMAKE_IN
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zepha)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${ZEPHA_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT "${zepha_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive teaching simulator of Brownian motion")
 # The summary above becomes the first line of the package's description, this text the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -72,9 +95,14 @@ two velocity components, and its distance from the start, on a re-creation of a
 record every collision as CSV, and average against the exact theory.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# xdg-user-dir names the pictures folder F12 saves into; without it, ~/Pictures.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-user-dirs)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZEPHA_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
+# cpack refuses placeholder addresses and maintainer unless ZEPHA_ALLOW_PLACEHOLDERS=1.
+set(CPACK_ZEPHA_SCREENSHOT_BASE_URL ${ZEPHA_SCREENSHOT_BASE_URL})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
 include(CPack)

@@ -27,12 +27,14 @@ includes[deb]="build"
 # xauth, which xvfb-run needs and the server package only recommends), pointer driver and window
 # manager; the browser tests' npm (for playwright-core) and Chromium, with a
 # font that has Japanese for the page's own words; the validators of the menu entry, the AppStream
-# metadata and the manual page; python3 for the page's server test.
+# metadata and the manual page; python3 for the page's server test; zbarimg (zbar-tools), which
+# reads the page's QR code back in the browser test; xdg-user-dir (xdg-user-dirs), which names
+# the pictures folder F12 saves into.
 own[test]="libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev
     xvfb xauth xdotool openbox npm chromium fonts-ipafont-gothic
     desktop-file-utils appstream man-db groff-base python3
-    zbar-tools"  # zbarimg reads the page's QR code back in the browser test
-includes[test]="build web"
+    zbar-tools xdg-user-dirs"
+includes[test]="build web deb"
 
 # A package whose command is already on PATH from elsewhere counts as present: a Node.js from
 # another repository carries its own npm, and Debian's npm would fight it.

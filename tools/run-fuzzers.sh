@@ -12,7 +12,7 @@ seconds=${2:?usage: tools/run-fuzzers.sh BUILD_DIR SECONDS [JOBS]}
 jobs=${3:-2}
 compiler=${FUZZ_CXX:-clang++-14}
 targets=(console_stream script_parser line_input text_drawing primitives command_line
-    ensemble_arguments whole_number font_image font_subset png_reader)
+    ensemble_arguments settings whole_number font_image font_subset png_reader)
 
 # Missing tools end the run as a failure, or a skip when ZEPHA_ALLOW_SKIP=1 asks for one.
 cannot_fuzz() {

@@ -21,6 +21,8 @@ enum class OptionName {
     Fullscreen,
     WholePixels,
     NoMouse,
+    Shots,
+    NoSettings,
     Script,
     Headless,
     Trace,
@@ -39,12 +41,14 @@ constexpr OptionRule<OptionName> kOptions[] = {
     {"--fullscreen", OptionName::Fullscreen, false},
     {"--whole-pixels", OptionName::WholePixels, false},
     {"--no-mouse", OptionName::NoMouse, false},
+    {"--shots", OptionName::Shots, true},
+    {"--no-settings", OptionName::NoSettings, false},
     {"--script", OptionName::Script, true},
     {"--headless", OptionName::Headless, false},
     {"--trace", OptionName::Trace, true},
     {"--record", OptionName::Record, true},
-    {"--help", OptionName::Help, false},
-    {"--version", OptionName::Version, false},
+    {"--help", OptionName::Help, false, false, "-h"},
+    {"--version", OptionName::Version, false, false, "-V"},
     {"--lang", OptionName::Language, true},
     {"--inputs", OptionName::Inputs, true},
     {"--go", OptionName::Go, false},
@@ -70,8 +74,9 @@ CommandLine failure(std::string_view reason) {
 
 }  // namespace
 
-CommandLine parse_command_line(std::span<const std::string_view> arguments) {
+CommandLine parse_command_line(std::span<const std::string_view> arguments, const Options& start) {
     CommandLine result;
+    result.options = start;
     Options& options = result.options;
     bool help = false;
     bool version = false;
@@ -103,6 +108,15 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
                 options.scale = static_cast<int>(*number);
                 break;
             }
+            case OptionName::Shots:
+                if (value->empty()) {
+                    return "a folder name";
+                }
+                if (control_byte_in(*value)) {
+                    return "a folder name without control bytes";
+                }
+                options.shots = std::string(*value);
+                break;
             case OptionName::Script:
             case OptionName::Trace:
             case OptionName::Record:
@@ -142,6 +156,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             case OptionName::NoMouse:
                 options.no_mouse = true;
                 break;
+            case OptionName::NoSettings:
+                options.no_settings = true;
+                break;
             case OptionName::Headless:
                 options.headless = true;
                 break;
@@ -178,19 +195,19 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
     return result;
 }
 
-CommandLine parse_command_line(int argc, const char* const* argv) {
+CommandLine parse_command_line(int argc, const char* const* argv, const Options& start) {
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
-    return parse_command_line(arguments);
+    return parse_command_line(arguments, start);
 }
 
 std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
-           "             [--no-mouse] [--script FILE] [--headless] [--trace FILE]\n"
-           "             [--record FILE.csv] [--lang CODE] [--inputs LIST [--go]] [--help]\n"
-           "             [--version]\n"
+           "             [--no-mouse] [--shots DIR] [--no-settings] [--script FILE]\n"
+           "             [--headless] [--trace FILE] [--record FILE.csv] [--lang CODE]\n"
+           "             [--inputs LIST [--go]] [-h|--help] [-V|--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -204,6 +221,11 @@ std::string usage_text() {
            "  --whole-pixels show the picture only at whole scales, never reduced smoothly\n"
            "                 to fill the window (F6 toggles)\n"
            "  --no-mouse     run as a machine without a mouse driver\n"
+           "  --shots DIR    save F12's screenshots in DIR (default: the pictures folder,\n"
+           "                 `xdg-user-dir PICTURES`, else ~/Pictures, else the current one)\n"
+           "  --no-settings  start with the defaults and keep nothing: the window otherwise\n"
+           "                 starts with the pace, language, whole pixels, full screen and\n"
+           "                 window size it ended with ($XDG_CONFIG_HOME/zepha/settings)\n"
            "  --script FILE  replay the script FILE ('-' is standard input); in a window the\n"
            "                 user takes over when it is used up\n"
            "  --headless     no window: run the script and write its outputs (needs --script)\n"
@@ -217,8 +239,27 @@ std::string usage_text() {
            "  --inputs LIST  type the form's answers, comma-separated in the form's order (8 in\n"
            "                 mode 1, 7 in mode 2), each then Enter: 1,10,5,1,90,0,1,50\n"
            "  --go           after --inputs, press OK at the confirmation bar\n"
-           "  --help         show this text\n"
-           "  --version      show the version\n"
+           "  -h, --help     show this text\n"
+           "  -V, --version  show the version\n"
+           "\n"
+           "Keys of the program:\n"
+           "  confirmation bar  Enter, Y or y: OK; N or n: retype; X or x: end (then Y and\n"
+           "                    Enter ends, N and Enter retypes); or click a button\n"
+           "  during a run      Space: the other page; D or d: the parameters until a key;\n"
+           "                    hold the left mouse button: pause\n"
+           "  end of the run    any key opens the closing menu\n"
+           "  closing menu      Enter, G or g: the graph page; R or r: the R plot; X or x: exit;\n"
+           "                    or click\n"
+           "\n"
+           "Keys of the window (the program never sees them):\n"
+           "  F1                the help over the picture; F1 or Esc closes it\n"
+           "  F11, Alt+Enter    full screen on/off\n"
+           "  F6                whole pixels only on/off\n"
+           "  F9                pause / resume the whole machine\n"
+           "  F10               while paused: on to the next collision drawn\n"
+           "  F7, F8            half / twice the pace (--speed)\n"
+           "  F12               save the frame as shown, 640 x 400, as a PNG\n"
+           "  Ctrl+Q            end, as closing the window does\n"
            "\n"
            "Exit status: 1 when the program ends, 2 for a bad command line or script or when\n"
            "the window or an output file cannot be opened, 3 when a headless script is used\n"

@@ -16,6 +16,13 @@ inline constexpr int kStatusProgramEnd = 1;
 inline constexpr int kStatusUsage = 2;  // bad command line, bad script, host failure
 inline constexpr int kStatusScriptUsedUp = 3;
 
+// A window's size in window pixels.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
 struct Options {
     std::optional<std::uint16_t> seed;  // what the program's clock read gives; the clock if empty
     int speed = 60;                     // collisions per second in a window; 0 = no pacing
@@ -23,6 +30,11 @@ struct Options {
     bool fullscreen = false;
     bool whole_pixels = false;  // the picture only ever at a whole scale (F6 toggles)
     bool no_mouse = false;
+    std::optional<std::string> shots;  // the folder F12 saves into; the pictures folder if empty
+    bool no_settings = false;  // neither read nor write the kept settings (native/settings.h)
+    // From the kept settings only: the window as it was left, where --scale does not say.
+    std::optional<WindowSize> window;
+    bool maximised = false;
     std::optional<std::string> script;  // "-" is standard input
     bool headless = false;
     std::optional<std::string> trace;
@@ -49,9 +61,11 @@ struct CommandLine {
     std::string error;  // one line, without its line end
 };
 
-// `arguments` excludes the program name.
-CommandLine parse_command_line(std::span<const std::string_view> arguments);
-CommandLine parse_command_line(int argc, const char* const* argv);
+// `arguments` excludes the program name. The options start as `start` says, the defaults or
+// the kept settings, and the command line changes what it names.
+CommandLine parse_command_line(std::span<const std::string_view> arguments,
+                               const Options& start = {});
+CommandLine parse_command_line(int argc, const char* const* argv, const Options& start = {});
 
 std::string usage_text();
 std::string version_text();

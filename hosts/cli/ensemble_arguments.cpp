@@ -52,7 +52,7 @@ constexpr hosts::OptionRule<Name> kOptions[] = {
     {"--csv", Name::Csv, true},
     {"--plot", Name::Plot, true},
     {"--lang", Name::Language, true},
-    {"--help", Name::Help, false},
+    {"--help", Name::Help, false, false, "-h"},
 };
 
 ParsedCommand failure(std::string_view reason, RefusalFacts facts = refusal_about(Refusal::Other)) {
@@ -127,6 +127,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     options.spec.seed = clock_seed;
     bool help = false;
     RefusalFacts refused = refusal_about(Refusal::Other);
+    std::optional<std::string> runs_text;
 
     auto take = [&](Name option,
                     std::optional<std::string_view> value) -> std::optional<std::string> {
@@ -170,14 +171,11 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 options.spec.collisions = *number;
                 break;
             }
-            case Name::Runs: {
-                auto number = whole_between(kFewestRuns, kMostRuns);
-                if (!number) {
-                    return hosts::whole_number_between(kFewestRuns, kMostRuns);
-                }
-                options.spec.runs = *number;
+            case Name::Runs:
+                // Its range depends on --draws, which may come after it: checked once all
+                // are read.
+                runs_text = std::string(*value);
                 break;
-            }
             case Name::Seed: {
                 auto number = whole_between(0, hosts::kMostSeed);
                 if (!number) {
@@ -238,6 +236,22 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     if (read.refusal) {
         return failure(*read.refusal, refused);
     }
+    if (runs_text) {
+        // A value that is no whole number of runs at all is told the range of the draws chosen.
+        const long most =
+            options.spec.draws == DrawSource::ProgramSeeds ? kMostProgramRuns : kMostRuns;
+        const std::optional<long> runs = whole(*runs_text, kFewestRuns, kMostRuns);
+        if (!runs) {
+            RefusalFacts facts = refusal_about(Refusal::NotAWholeNumber, "--runs");
+            facts.value = *runs_text;
+            facts.minimum = kFewestRuns;
+            facts.maximum = most;
+            return failure(hosts::bad_value(*runs_text, "--runs",
+                                            hosts::whole_number_between(kFewestRuns, most)),
+                           facts);
+        }
+        options.spec.runs = *runs;
+    }
     if (help) {
         result.action = CommandAction::ShowHelp;
         return result;
@@ -275,6 +289,7 @@ std::string ensemble_usage_text() {
            "                      --collisions N --runs K [--seed S] [--draws "
            "program|independent]\n"
            "                      [--threads T] [--csv FILE] [--plot FILE.png] [--lang CODE]\n"
+           "       zepha ensemble -h|--help\n"
            "\n"
            "Runs the program's collision model K times, run k exactly as the program runs with\n"
            "--seed (S + k) mod " +

@@ -2,6 +2,7 @@
 // collision, and the bias of the program's generator against uniform angles.
 #include "cli/ensemble_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cli/ensemble_arguments.h"
@@ -24,7 +25,31 @@ void write_parameters(std::FILE* out, const EnsembleSpec& spec) {
                  spec.draws == DrawSource::ProgramSeeds ? "program" : "independent");
 }
 
+// The largest magnitude each theory column takes from collision 0 to `collisions`; for the mean
+// velocity's components, the largest length of the mean velocity.
+struct TheoryScales {
+    double r2 = 0, r2_generator = 0, v2 = 0;
+    double velocity = 0;  // both components' scale: they are one vector's
+
+    TheoryScales(const Theory& uniform, const Theory& generator, long collisions) {
+        for (long n = 0; n <= collisions; ++n) {
+            const Expectation& e = uniform.at(n);
+            r2 = std::max(r2, std::abs(e.r2));
+            r2_generator = std::max(r2_generator, std::abs(generator.at(n).r2));
+            velocity = std::max(velocity, std::hypot(e.vx, e.vy));
+            v2 = std::max(v2, std::abs(e.v2));
+        }
+    }
+};
+
+// The significant digits of the CSV's numbers, %.17g.
+constexpr int kCsvDigits = 17;
+
 }  // namespace
+
+double as_printed(double value, double largest, int digits) {
+    return std::abs(value) < largest * std::pow(10.0, -digits) ? 0.0 : value;
+}
 
 std::string duration_text(double seconds) {
     char text[64];
@@ -77,9 +102,9 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
                   const Theory& generator) {
     const EnsembleSpec& spec = options.spec;
     const ModelParameters& p = spec.parameters;
-    std::fprintf(out, "zepha ensemble %s: %ld runs of %ld collisions on %u threads, %s\n",
+    std::fprintf(out, "zepha ensemble %s: %ld runs of %ld collisions on %u thread%s, %s\n",
                  ZEPHA_VERSION, spec.runs, spec.collisions, plan.threads,
-                 duration_text(elapsed_seconds).c_str());
+                 plan.threads == 1 ? "" : "s", duration_text(elapsed_seconds).c_str());
     if (spec.draws == DrawSource::ProgramSeeds) {
         std::fprintf(out, "seed %u: run k is the program's run with --seed (%u + k) mod %ld\n",
                      static_cast<unsigned>(spec.seed), static_cast<unsigned>(spec.seed),
@@ -104,6 +129,7 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
     std::fprintf(out, "\n%8s %12s %10s %12s %7s   %10s %10s   %10s %10s   %11s %10s %11s\n", "n",
                  "<R^2>", "+-", "theory", "dev/se", "<vx>", "theory", "<vy>", "theory", "<v^2>",
                  "+-", "theory");
+    const TheoryScales scales(uniform, generator, result.collisions);
     for (long n : report_counts(result.collisions)) {
         const Estimate& r2 = result.at(n, Quantity::R2);
         const Estimate& vx = result.at(n, Quantity::Vx);
@@ -111,11 +137,14 @@ void write_report(std::FILE* out, const CommandOptions& options, const Plan& pla
         const Estimate& v2 = result.at(n, Quantity::V2);
         const Expectation& e = uniform.at(n);
         const double deviation = r2.standard_error > 0 ? (r2.mean - e.r2) / r2.standard_error : 0.0;
+        // The digits of each theory column's format.
         std::fprintf(out,
                      "%8ld %12.6g %10.3g %12.6g %7.2f   %10.4g %10.4g   %10.4g %10.4g   %11.6g "
                      "%10.3g %11.6g\n",
-                     n, r2.mean, r2.standard_error, e.r2, deviation, vx.mean, e.vx, vy.mean, e.vy,
-                     v2.mean, v2.standard_error, e.v2);
+                     n, r2.mean, r2.standard_error, as_printed(e.r2, scales.r2, 6), deviation,
+                     vx.mean, as_printed(e.vx, scales.velocity, 4), vy.mean,
+                     as_printed(e.vy, scales.velocity, 4), v2.mean, v2.standard_error,
+                     as_printed(e.v2, scales.v2, 6));
     }
     const GeneratorBias bias = generator_bias(result, uniform, generator);
     std::fprintf(out,
@@ -148,6 +177,7 @@ void write_csv(std::FILE* out, const EnsembleSpec& spec, const EnsembleResult& r
                  "# theory: uniform angles; r2_theory_generator: the draws k/32767.1 as the "
                  "program makes them\n%s\n",
                  kCsvColumns);
+    const TheoryScales scales(uniform, generator, result.collisions);
     for (long n = 1; n <= result.collisions; ++n) {
         const Estimate& r2 = result.at(n, Quantity::R2);
         const Estimate& vx = result.at(n, Quantity::Vx);
@@ -157,9 +187,11 @@ void write_csv(std::FILE* out, const EnsembleSpec& spec, const EnsembleResult& r
         std::fprintf(out,
                      "%ld,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,"
                      "%.17g,%.17g\n",
-                     n, r2.mean, r2.standard_error, e.r2, generator.at(n).r2, vx.mean,
-                     vx.standard_error, e.vx, vy.mean, vy.standard_error, e.vy, v2.mean,
-                     v2.standard_error, e.v2);
+                     n, r2.mean, r2.standard_error, as_printed(e.r2, scales.r2, kCsvDigits),
+                     as_printed(generator.at(n).r2, scales.r2_generator, kCsvDigits), vx.mean,
+                     vx.standard_error, as_printed(e.vx, scales.velocity, kCsvDigits), vy.mean,
+                     vy.standard_error, as_printed(e.vy, scales.velocity, kCsvDigits), v2.mean,
+                     v2.standard_error, as_printed(e.v2, scales.v2, kCsvDigits));
     }
 }
 

@@ -29,6 +29,11 @@ struct GeneratorBias {
 GeneratorBias generator_bias(const EnsembleResult& result, const Theory& uniform,
                              const Theory& generator);
 
+// `value` as a column shows it whose largest magnitude is `largest`, printed to `digits`
+// significant digits: 0 where it lies below the column's last digit. The exact expectations that
+// decay towards 0 would otherwise show rounding's leftovers such as 2.47e-323.
+double as_printed(double value, double largest, int digits);
+
 // The table on standard output, the CSV (every collision), both after the run.
 void write_report(std::FILE* out, const CommandOptions& options, const Plan& plan,
                   double elapsed_seconds, const EnsembleResult& result, const Theory& uniform,

@@ -2,6 +2,7 @@
 // becomes the exit status; `zepha ensemble ...` runs the ensemble lab instead.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "headless/headless_host.h"
 #include "zepha/program.h"
 #ifdef ZEPHA_HAVE_SDL
+#include "native/settings.h"
 #include "window/sdl_host.h"
 #endif
 
@@ -55,6 +57,22 @@ int main(int argc, char** argv) {
             break;
     }
     Options& options = command_line.options;
+#ifdef ZEPHA_HAVE_SDL
+    // The window starts as it was left, where the command line does not say otherwise: the
+    // line is read again over the kept settings.
+    KeptSettings kept;
+    if (!options.headless && !options.no_settings) {
+        kept.settings_file = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        if (!kept.settings_file.empty()) {
+            const SettingsRead read = read_settings(kept.settings_file);
+            if (!read.complaint.empty()) {
+                std::fprintf(stderr, "%s\n", read.complaint.c_str());
+            }
+            command_line = parse_command_line(argc, argv, options_from(read.settings));
+        }
+    }
+    kept.language_chosen = options.language.has_value();
+#endif
     // Without --lang the start speaks the locale's language.
     if (!options.language) {
         options.language = locale_language(locale_variables_of_environment());
@@ -63,7 +81,7 @@ int main(int argc, char** argv) {
         return run_headless(options, zepha::program_main);
     }
 #ifdef ZEPHA_HAVE_SDL
-    return run_in_window(options, zepha::program_main);
+    return run_in_window(options, zepha::program_main, kept);
 #else
     std::fprintf(stderr, "zepha: this build has no window; use --headless --script FILE\n");
     return kStatusUsage;

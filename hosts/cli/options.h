@@ -23,6 +23,7 @@ struct OptionRule {
     Option option;
     bool takes_value = false;
     bool required = false;
+    std::string_view short_name = {};  // a one-letter spelling of a flag: "-h"; none if empty
 };
 
 struct OptionsRead {
@@ -43,7 +44,8 @@ std::string needs_a_value(std::string_view name);
 std::string bad_value(std::string_view value, std::string_view name, std::string_view expected);
 std::string missing_option(std::string_view name);
 
-// Reads every argument, "--name value", "--name=value" or a flag "--name", and tells `take` of
+// Reads every argument, "--name value", "--name=value", a flag "--name" or its short spelling
+// ("-h", alone, never with a value or joined to another), and tells `take` of
 // each option in the order given: its name in the table and, for an option that takes one, its
 // value. `take` returns what the option takes when the value is not that, in words ("a file
 // name"), or nothing when the value is taken. Stops at the first argument refused.
@@ -57,9 +59,17 @@ OptionsRead read_options(std::span<const std::string_view> arguments,
         return read;
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
+        std::string_view argument = arguments[i];
         if (!argument.starts_with("--")) {
-            return refuse(unexpected_argument(argument));
+            std::size_t row = 0;
+            while (row < rules.size() &&
+                   (rules[row].short_name.empty() || rules[row].short_name != argument)) {
+                ++row;
+            }
+            if (row == rules.size()) {
+                return refuse(unexpected_argument(argument));
+            }
+            argument = rules[row].name;
         }
         std::string_view name = argument;
         std::optional<std::string_view> value;

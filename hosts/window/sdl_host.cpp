@@ -9,22 +9,28 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "cli/file_names.h"
 #include "native/dumps.h"
 #include "native/output_clash.h"
+#include "native/pictures_folder.h"
 #include "native/png_writer.h"
 #include "native/script_player.h"
+#include "native/settings.h"
 #include "native/stop_signals.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
@@ -106,6 +112,10 @@ public:
     void on_bell() override;
     int on_program_end(int status) override;
 
+    // What the window would start with next time: its pace, whole pixels, full screen, size
+    // and maximised state, and the language when it was chosen.
+    Settings settings_now(bool language_chosen) const;
+
 private:
     // What the window shows, so that a present happens only when one of these changed.
     using Shown = ShownView;
@@ -142,6 +152,8 @@ private:
     void enter_fullscreen();
     void leave_fullscreen();
     void toggle_whole_pixels();
+    // Notes the window's size when it is neither maximised nor full screen.
+    void note_size();
     // The help over the picture, drawn by the host into what the window shows only.
     void show_help(bool shown);
     // Returns true while the script still has input for the program to take.
@@ -171,6 +183,10 @@ private:
     // without its border, moved and sized over the whole display; `windowed_` is where it was.
     bool covering_ = false;
     SDL_Rect windowed_{};
+    // Whether the window was maximised when full screen was asked of the window manager.
+    bool windowed_maximised_ = false;
+    // The window's size when last neither maximised nor full screen, in window pixels.
+    WindowSize normal_size_{};
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
     std::vector<std::uint32_t> frame_;
@@ -218,18 +234,34 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
         (requested == nullptr || SDL_strcasecmp(requested, driver) != 0)) {
         throw WindowError{"no display to show it on (use --headless --script FILE without one)"};
     }
+    // The window's picture fits the screen's usable area (what panels and docks leave): a
+    // larger --scale would open it partly off the screen, so it is cut to the largest that fits.
+    SDL_Rect usable{0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
+    const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const int fitting = usable_known ? largest_fitting_scale(usable.w, usable.h) : 1;
     int scale = options.scale;
     if (scale == 0) {
-        SDL_Rect usable{0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-            usable = {0, 0, pc98::kFrameWidth, pc98::kFrameHeight};
-        }
-        scale = largest_fitting_scale(usable.w, usable.h);
+        scale = fitting;
+    } else if (usable_known && scale > fitting) {
+        std::fprintf(stderr,
+                     "zepha: --scale %d does not fit the screen's usable area of %d x %d; the "
+                     "window opens at scale %d\n",
+                     scale, usable.w, usable.h, fitting);
+        scale = fitting;
     }
     rule_ = options.whole_pixels ? PixelRule::WholeOnly : PixelRule::Sharp;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    normal_size_ = {pc98::kFrameWidth * scale, pc98::kFrameHeight * scale};
+    // The kept window, where --scale does not say otherwise, as large as it was but within the
+    // usable area.
+    const bool as_kept = options.scale == 0;
+    if (as_kept && options.window) {
+        normal_size_ = {std::max(pc98::kFrameWidth, std::min(options.window->width, usable.w)),
+                        std::max(pc98::kFrameHeight, std::min(options.window->height, usable.h))};
+    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (as_kept && options.maximised ? SDL_WINDOW_MAXIMIZED : 0);
     window_ = SDL_CreateWindow("Zepha", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               pc98::kFrameWidth * scale, pc98::kFrameHeight * scale, flags);
+                               normal_size_.width, normal_size_.height, flags);
     if (window_ == nullptr) {
         throw WindowError{SDL_GetError()};
     }
@@ -251,8 +283,26 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     // the host's own cover included where no window manager would act on the request.
     if (options.fullscreen) {
         enter_fullscreen();
+        // The window manager may not have maximised it yet: it is to be, once full screen is
+        // left.
+        windowed_maximised_ = windowed_maximised_ || (as_kept && options.maximised);
     }
     SDL_StartTextInput();
+}
+
+Settings SdlHost::settings_now(bool language_chosen) const {
+    Settings settings;
+    settings.speed = controls_.pace();
+    if (language_chosen && options_.language) {
+        settings.language = options_.language;
+    }
+    settings.whole_pixels = rule_ == PixelRule::WholeOnly;
+    const bool full = fullscreen();
+    settings.fullscreen = full;
+    settings.window = normal_size_;
+    settings.maximised =
+        full ? windowed_maximised_ : (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    return settings;
 }
 
 SdlHost::~SdlHost() {
@@ -274,6 +324,27 @@ SdlHost::~SdlHost() {
     SDL_Quit();
 }
 
+// ALSA's library writes its own lines to standard error where it finds no sound card ("ALSA
+// lib confmisc.c:855:(parse_card) cannot find card '0'", eight of them), though a missing
+// device only means a silent bell. Where SDL has loaded it, its error handler is replaced by
+// one that says nothing; where SDL has not, it is left unloaded.
+void alsa_says_nothing(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+void quiet_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (void* set = dlsym(alsa, "snd_lib_error_set_handler"); set != nullptr) {
+        reinterpret_cast<SetHandler>(set)(&alsa_says_nothing);
+    }
+    // The library stays loaded while SDL holds it; this reference goes.
+    dlclose(alsa);
+}
+
 void SdlHost::open_audio() {
     // Sound opens at the first bell, so a program that never rings never touches the sound
     // system. Without a device the bell is silent; that is no reason to refuse the window.
@@ -281,6 +352,7 @@ void SdlHost::open_audio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }
+    quiet_alsa();
     SDL_AudioSpec wanted{};
     wanted.freq = kAudioRateHz;
     wanted.format = AUDIO_S16SYS;
@@ -338,18 +410,23 @@ void SdlHost::press_control(ControlKey key) {
 
 void SdlHost::save_screenshot() {
     // frame_ holds the frame last presented: exactly what the window shows.
+    // Into --shots, or the pictures folder as it is now (it may have been made meanwhile).
+    const std::string folder = options_.shots ? *options_.shots : pictures_folder();
     std::error_code name_error;
     const std::optional<std::string> path =
-        unused_screenshot_path("", std::time(nullptr), name_error);
+        unused_screenshot_path(folder, std::time(nullptr), name_error);
     const std::string error =
         path ? write_rgb_png(*path, frame_, pc98::kFrameWidth, pc98::kFrameHeight)
-             : "no name for it in the current folder: " + name_error.message();
+             : "no name for it in " + (folder.empty() ? "the current folder" : folder) + ": " +
+                   name_error.message();
     const auto now = Clock::now();
     if (error.empty()) {
         controls_.show_notice("saved " + *path, now);
     } else {
+        // A window opened from a menu has no standard error to read: the reason is in the
+        // title too.
         std::fprintf(stderr, "zepha: screenshot not saved: %s\n", error.c_str());
-        controls_.show_notice("screenshot not saved", now);
+        controls_.show_notice("screenshot not saved: " + error, now);
     }
     update_title(now);
 }
@@ -478,6 +555,9 @@ bool SdlHost::fullscreen() const {
 
 void SdlHost::enter_fullscreen() {
     if (full_screen_is_honoured(window_)) {
+        // Leaving full screen brings the window back as it was: SDL would give back its size
+        // before a maximisation, not the maximised window.
+        windowed_maximised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         // Nothing would act on the request, yet SDL would report the window as large as the
@@ -507,8 +587,19 @@ void SdlHost::leave_fullscreen() {
         SDL_SetWindowBordered(window_, SDL_TRUE);
     } else {
         SDL_SetWindowFullscreen(window_, 0);
+        if (windowed_maximised_) {
+            SDL_MaximizeWindow(window_);
+        }
     }
     wait_.invalidate();
+}
+
+void SdlHost::note_size() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (covering_ || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    SDL_GetWindowSize(window_, &normal_size_.width, &normal_size_.height);
 }
 
 void SdlHost::toggle_fullscreen() {
@@ -539,6 +630,10 @@ void SdlHost::handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             SDL_Keycode key = event.key.keysym.sym;
             bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            // Ctrl+Q ends the program as closing the window does.
+            if (key == SDLK_q && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+                throw pc98::ProgramExit{kStatusProgramEnd};
+            }
             if (key == SDLK_F1) {
                 if (event.key.repeat == 0) {
                     show_help(!help_open_);
@@ -624,6 +719,9 @@ void SdlHost::handle_event(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 wait_.invalidate();
+            }
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                note_size();
             }
             return;
         default:
@@ -770,7 +868,7 @@ int largest_fitting_scale(int width_px, int height_px) {
     return std::max(1, std::min(width_px / pc98::kFrameWidth, height_px / pc98::kFrameHeight));
 }
 
-int run_in_window(const Options& options, ProgramEntry entry) {
+int run_in_window(const Options& options, ProgramEntry entry, const KeptSettings& kept) {
     std::optional<Script> script;
     if (options.script) {
         ScriptParse parse = load_script(*options.script);
@@ -794,6 +892,14 @@ int run_in_window(const Options& options, ProgramEntry entry) {
             return kStatusUsage;
         }
     }
+    if (options.shots) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(*options.shots, error)) {
+            std::fprintf(stderr, "zepha: --shots: '%s' is not a folder\n",
+                         shown_plainly(*options.shots).c_str());
+            return kStatusUsage;
+        }
+    }
     // Declared before the host, so that its handlers stay until the window is gone.
     StopSignals stop_signals;
     std::unique_ptr<SdlHost> host;
@@ -804,7 +910,15 @@ int run_in_window(const Options& options, ProgramEntry entry) {
         SDL_Quit();
         return kStatusUsage;
     }
-    return run_program(*host, options, entry);
+    const int status = run_program(*host, options, entry);
+    if (!kept.settings_file.empty()) {
+        const std::string fault =
+            write_settings(kept.settings_file, host->settings_now(kept.language_chosen));
+        if (!fault.empty()) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+        }
+    }
+    return status;
 }
 
 }  // namespace zepha::hosts

@@ -2,6 +2,8 @@
 // mouse fed to the machine, the bell as a short tone, and a program that waits sleeping.
 #pragma once
 
+#include <filesystem>
+
 #include "cli/command_line.h"
 #include "shared/runner.h"
 
@@ -15,6 +17,15 @@ int largest_fitting_scale(int width_px, int height_px);
 // `--script` when given (a malformed script: status 2 before the window opens), runs `entry`
 // and returns its exit status. Closing the window, SIGINT, SIGTERM and SIGHUP, and an output
 // whose pipe lost its reader (SIGPIPE), end the program with status 1.
-int run_in_window(const Options& options, ProgramEntry entry);
+//
+// `settings_file`, when not empty, is where the window's state is kept as it ends
+// (native/settings.h): the pace, whole pixels, full screen, the window's size and maximised
+// state, and the language when `language_chosen` (by --lang or the settings; never the
+// locale's, which is left to decide again).
+struct KeptSettings {
+    std::filesystem::path settings_file;
+    bool language_chosen = false;
+};
+int run_in_window(const Options& options, ProgramEntry entry, const KeptSettings& kept = {});
 
 }  // namespace zepha::hosts

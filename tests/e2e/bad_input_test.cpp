@@ -872,7 +872,8 @@ TEST(ScriptSource, UnreadableOrEndlessScriptsAreRefused) {
         for (const Case& c : sources) {
             SCOPED_TRACE(c.what + (*host != '\0' ? " headless" : " in a window"));
             const std::string command =
-                "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 " +
+                "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
+                dir.string() + "' XDG_CONFIG_HOME='" + dir.string() + "/config' timeout 20 " +
                 ZEPHA_BINARY + " " + host + " " + c.arguments + " 2>stderr.txt >/dev/null";
             const int raw = std::system(("bash -c " + std::string("\"") + command + "\"").c_str());
             ASSERT_TRUE(WIFEXITED(raw));

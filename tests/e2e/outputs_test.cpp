@@ -48,7 +48,9 @@ protected:
     // standard input comes from `input`.
     int run(const std::string& arguments, const std::string& redirect = ">out.txt",
             const std::string& input = "/dev/null") const {
-        const std::string command = "cd '" + dir.string() + "' && timeout 60 '" +
+        // A home of the test's own: no settings of the user's are read or written.
+        const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                    "' XDG_CONFIG_HOME='" + dir.string() + "/config' timeout 60 '" +
                                     std::string(ZEPHA_BINARY) + "' " + arguments + " " + redirect +
                                     " 2>err.txt <" + input;
         const int raw = std::system(command.c_str());

@@ -90,7 +90,11 @@ TEST(WindowControls, PauseStepPaceAndScreenshot) {
     fs::create_directories(dir);
     std::ofstream(dir / "s.txt") << "type 0.1\\n100\\n10\\n0\\n0\\n0\\n1\\n100000\\n\ntype y\n";
     std::ofstream(dir / "drive.sh") << kDriver;
-    const std::string command = "cd '" + dir.string() + "' && ZEPHA='" + ZEPHA_BINARY +
+    // The test's folder is the home, with no pictures folder: the shot lands in the current
+    // folder, and the user's own settings and pictures stay untouched.
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                "' XDG_CONFIG_HOME='" + dir.string() + "/config' ZEPHA='" +
+                                ZEPHA_BINARY +
                                 "' SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -s '-screen 0 "
                                 "1024x768x24' bash drive.sh >seen.txt 2>driver.txt";
     const int driver = std::system(command.c_str());

@@ -190,11 +190,11 @@ TEST_F(WindowHelpTest, F1ShowsTheHelpOverThePictureAndNothingOfItReachesTheProgr
     const fs::path errors_path = directory_ / "zepha.err";
     const int errors = ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(errors, 0);
-    // Screenshots go to the current folder: the test's own.
+    // Screenshots go to the test's own folder, the current one.
     ASSERT_EQ(::chdir(directory_.c_str()), 0);
     zepha_ = test_support::spawn(
-        {ZEPHA_BINARY, "--lang", "en", "--seed", "5", "--speed", "0", "--scale", "1", "--script",
-         (directory_ / "form.txt").string()},
+        {ZEPHA_BINARY, "--no-settings", "--shots", directory_.string(), "--lang", "en", "--seed",
+         "5", "--speed", "0", "--scale", "1", "--script", (directory_ / "form.txt").string()},
         {{x_.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()},
          -1,
          errors,

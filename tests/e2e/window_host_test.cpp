@@ -125,7 +125,8 @@ protected:
     // `audio`: how SDL sounds the bell; by default not at all.
     void start_zepha(const std::vector<std::string>& options,
                      const std::vector<std::string>& audio = {"SDL_AUDIODRIVER=dummy"}) {
-        std::vector<std::string> arguments = {ZEPHA_BINARY};
+        // The defaults, whatever the user's kept settings: nothing of them is read or written.
+        std::vector<std::string> arguments = {ZEPHA_BINARY, "--no-settings"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         errors_path_ = directory_ / "zepha.err";
         int errors = ::open(errors_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -293,6 +294,34 @@ TEST_F(WindowHostTest, AnUnlistedKeyAtTheConfirmationBarSoundsTwoBells) {
         EXPECT_NEAR(static_cast<double>(burst.length()), 80.0 * kSamplesPerMs, kSamplesPerMs);
     }
     EXPECT_GE(bursts[1].first - bursts[0].last, 39 * kSamplesPerMs);
+}
+
+// Where ALSA finds no sound card its library writes lines of its own on standard error; the
+// bell is then silent, and nothing is said. An empty configuration is ALSA with no card on any
+// machine.
+TEST_F(WindowHostTest, NoSoundCardSaysNothing) {
+    const std::filesystem::path script = directory_ / "script.txt";
+    const std::filesystem::path shot = directory_ / "after-the-bells.png";
+    // The two bells of an unlisted key at the confirmation bar, then a shot once the program
+    // is idle again: the bells were rung by then.
+    std::ofstream(script) << "type 1\\n10\\n5\\n1\\n0\\n0\\n2\\n\n"
+                             "type q\n"
+                             "shot "
+                          << shot.string() << "\n";
+    const std::filesystem::path empty = directory_ / "alsa.conf";
+    std::ofstream{empty};
+    start_zepha({"--scale", "1", "--script", script.string()},
+                {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + empty.string()});
+    const auto deadline = Clock::now() + kToolTimeout;
+    while (!std::filesystem::exists(shot) && Clock::now() < deadline &&
+           !wait_for_exit(zepha_, 0ms)) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(std::filesystem::exists(shot)) << errors();
+    ASSERT_EQ(::kill(zepha_, SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(zepha_, kToolTimeout), 1) << errors();
+    zepha_ = -1;
+    EXPECT_EQ(errors(), "");
 }
 
 TEST_F(WindowHostTest, QuitRequestEndsTheProgramWithStatus1) {

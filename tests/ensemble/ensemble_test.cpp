@@ -563,7 +563,9 @@ TEST(EnsembleCommand, RefusesAsTheProgramsCommandLineDoes) {
     };
     const Fault faults[] = {
         {{"extra"}, "unexpected argument 'extra'"},
-        {{"-h"}, "unexpected argument '-h'"},
+        {{"-x"}, "unexpected argument '-x'"},
+        {{"-help"}, "unexpected argument '-help'"},
+        {{"-h", "-x"}, "unexpected argument '-x'"},
         {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"--seed"}, "option '--seed' needs a value"},
@@ -592,7 +594,13 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
     const Fault faults[] = {
         {{"--runs", "1"}, "--runs"},
         {{"--runs", "65537"}, "65536"},
-        {{"--runs", "1000000001"}, "--runs"},
+        {{"--runs", "1000000001"},
+         "bad value '1000000001' for --runs (a whole number from 2 to 65536)"},
+        {{"--runs", "1000000001", "--draws", "independent"},
+         "bad value '1000000001' for --runs (a whole number from 2 to 1000000000)"},
+        {{"--draws", "independent", "--runs", "1e3"},
+         "for --runs (a whole number from 2 to 1000000000)"},
+        {{"--runs", "x", "--draws", "program"}, "for --runs (a whole number from 2 to 65536)"},
         {{"--draws", "lattice"}, "--draws"},
         {{"--collisions", "0"}, "--collisions"},
         {{"--collisions", "10000001"}, "--collisions"},
@@ -847,6 +855,113 @@ TEST(EnsembleCommand, TimeLimitCountsTheCoresThereAreAndEveryRun) {
     const PlanCheck long_runs = plan_ensemble(spec, 1, 1);
     ASSERT_TRUE(short_runs.plan && long_runs.plan);
     EXPECT_GT(short_runs.plan->estimated_seconds, long_runs.plan->estimated_seconds);
+}
+
+// -h asks for the help as --help does, whatever else is on the line once it is well formed.
+TEST(EnsembleCommand, ShortHelpIsTheLongOne) {
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"-h"}, {"--runs", "5", "-h"}, {"-h", "--help"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const ParsedCommand command = parse_ensemble_command(arguments, 0);
+        EXPECT_EQ(command.action, CommandAction::ShowHelp) << command.error;
+    }
+    EXPECT_NE(ensemble_usage_text().find("-h|--help"), std::string::npos);
+}
+
+// Text of what `write` puts in a file.
+template <class Write>
+std::string written(Write&& write) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    write(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        text.push_back(static_cast<char>(c));
+    }
+    std::fclose(file);
+    return text;
+}
+
+// The mean velocity's expectation halves at each collision (z = 1/2) and passes through the
+// subnormal doubles on its way to 0: the report and the CSV print 0 once it is below the digits
+// they print of the column's largest value, and the value itself above that.
+TEST(EnsembleCommand, TheoryBelowThePrintedDigitsIsZero) {
+    EnsembleSpec spec;
+    spec.parameters = {1, 1, 1, 2, 90, 0};
+    spec.collisions = 1100;
+    spec.runs = 4;
+    spec.seed = 3;
+    const Theory uniform(spec.parameters, uniform_angles(), spec.collisions);
+    const Theory generator(spec.parameters, generator_angles(), spec.collisions);
+    const EnsembleResult result = run_ensemble(spec, uniform, 1);
+    ASSERT_NE(uniform.at(1070).vy, 0.0);
+    ASSERT_LT(std::abs(uniform.at(1070).vy), 1e-300);
+
+    const auto rows = csv_rows(
+        written([&](std::FILE* file) { write_csv(file, spec, result, uniform, generator); }),
+        nullptr);
+    ASSERT_EQ(rows.size(), 1100u);
+    // Columns: vx_theory 7, vy_theory 10.
+    // Both components are scaled by the mean velocity's largest length, vb.
+    double largest = 0;
+    for (long n = 0; n <= spec.collisions; ++n) {
+        largest = std::max(largest, std::hypot(uniform.at(n).vx, uniform.at(n).vy));
+    }
+    for (const std::size_t column : {7u, 10u}) {
+        for (long n = 1; n <= spec.collisions; ++n) {
+            SCOPED_TRACE(std::to_string(column) + " at " + std::to_string(n));
+            const Expectation& e = uniform.at(n);
+            const double exact = column == 7 ? e.vx : e.vy;
+            const double shown = rows[static_cast<std::size_t>(n - 1)][column];
+            if (std::abs(exact) < largest * 1e-17) {
+                EXPECT_EQ(shown, 0.0);
+            } else {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(shown), std::bit_cast<std::uint64_t>(exact));
+            }
+        }
+    }
+
+    CommandOptions options;
+    options.spec = spec;
+    Plan plan;
+    plan.threads = 1;
+    const std::string report = written([&](std::FILE* file) {
+        write_report(file, options, plan, 0.5, result, uniform, generator);
+    });
+    EXPECT_NE(report.find(" on 1 thread, "), std::string::npos) << report;
+    // No exponent of the subnormal doubles, e-308 and below.
+    for (std::size_t at = report.find("e-3"); at != std::string::npos;
+         at = report.find("e-3", at + 1)) {
+        EXPECT_FALSE(at + 4 < report.size() &&
+                     std::isdigit(static_cast<unsigned char>(report[at + 3])) &&
+                     std::isdigit(static_cast<unsigned char>(report[at + 4])))
+            << report;
+    }
+    plan.threads = 2;
+    EXPECT_NE(written([&](std::FILE* file) {
+                  write_report(file, options, plan, 0.5, result, uniform, generator);
+              }).find(" on 2 threads, "),
+              std::string::npos);
+}
+
+TEST(EnsembleCommand, AsPrintedKeepsWhatTheDigitsShow) {
+    const struct {
+        double value, largest;
+        int digits;
+        double shown;
+    } cases[] = {
+        {2.47e-323, 2, 17, 0}, {1e-17, 2, 17, 0}, {3e-17, 2, 17, 3e-17},
+        {3e-17, 20, 17, 0},    {-3e-5, 1, 4, 0},  {-3e-4, 1, 4, -3e-4},
+        {0, 0, 6, 0},          {5, 0, 6, 5},      {-2.5, 2.5, 17, -2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(as_printed(c.value, c.largest, c.digits), c.shown);
+    }
 }
 
 TEST(EnsembleCommand, ReportCountsStepByOneTwoFive) {

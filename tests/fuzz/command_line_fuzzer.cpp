@@ -32,14 +32,16 @@ std::vector<std::string> written_out(const Options& options) {
     for (const auto& [given, name] :
          {std::pair{options.fullscreen, "--fullscreen"},
           std::pair{options.whole_pixels, "--whole-pixels"},
-          std::pair{options.no_mouse, "--no-mouse"}, std::pair{options.headless, "--headless"}}) {
+          std::pair{options.no_mouse, "--no-mouse"}, std::pair{options.headless, "--headless"},
+          std::pair{options.no_settings, "--no-settings"}}) {
         if (given) {
             out.push_back(name);
         }
     }
     for (const auto& [value, name] :
          {std::pair{&options.script, "--script"}, std::pair{&options.trace, "--trace"},
-          std::pair{&options.record, "--record"}, std::pair{&options.language, "--lang"}}) {
+          std::pair{&options.record, "--record"}, std::pair{&options.language, "--lang"},
+          std::pair{&options.shots, "--shots"}}) {
         if (*value) {
             out.push_back(std::string(name) + "=" + **value);
         }
@@ -51,7 +53,8 @@ bool same(const Options& a, const Options& b) {
     return a.seed == b.seed && a.speed == b.speed && a.scale == b.scale &&
            a.fullscreen == b.fullscreen && a.whole_pixels == b.whole_pixels &&
            a.no_mouse == b.no_mouse && a.script == b.script && a.headless == b.headless &&
-           a.trace == b.trace && a.record == b.record && a.language == b.language;
+           a.trace == b.trace && a.record == b.record && a.language == b.language &&
+           a.shots == b.shots && a.no_settings == b.no_settings;
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEPHA_FUZZ_CHECK(options.scale >= 0 && options.scale <= 64, "scale %d", options.scale);
     ZEPHA_FUZZ_CHECK(!options.headless || options.script, "headless without a script");
     ZEPHA_FUZZ_CHECK(!options.script || !options.script->empty(), "an empty script name");
-    for (const auto* output : {&options.trace, &options.record}) {
+    for (const auto* output : {&options.trace, &options.record, &options.shots}) {
         ZEPHA_FUZZ_CHECK(!*output || (!(*output)->empty() && !has_control_byte(**output)),
                          "an output file of %zu bytes, empty or with a control byte",
                          *output ? (*output)->size() : 0);

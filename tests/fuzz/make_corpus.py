@@ -165,6 +165,7 @@ command_lines = {
     "control-in-output": argv(b"--record", b"a\nb", b"--trace=t\x1b"),
     "faults": argv(b"--sed", b"1", b"-h", b"script.txt", b"--lang=EN", b"--headless"),
     "empty-values": argv(b"--trace=", b"--script", b""),
+    "desktop": argv(b"-h", b"-V", b"--shots", b"pics", b"--no-settings", b"--shots=\t"),
 }
 for name, data in command_lines.items():
     write("command_line", name, data)
@@ -187,6 +188,18 @@ ensemble_lines = {
 }
 for name, data in ensemble_lines.items():
     write("ensemble_arguments", name, data)
+
+
+# The window's kept settings, as the window writes them and as they may be damaged.
+settings_files = {
+    "written": b"# Zepha's window settings, written when the window closes\nspeed=60\nlang=en\n"
+               b"whole-pixels=no\nfullscreen=yes\nwindow=1280x800\nmaximised=no\n",
+    "later-version": b"speed=0\ncolour=green\n\n# comment\nwindow=16384x16384\n",
+    "damaged": b"speed=fast\nwindow=639x400\nlang=\n=1\nfullscreen",
+    "controls": b"speed=60\r\nlang=ja\x00\n",
+}
+for name, data in settings_files.items():
+    write("settings", name, data)
 
 
 # Whole numbers: a byte for the base (odd: 0x allowed), the minimum and maximum as int64.

@@ -37,6 +37,41 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     EXPECT_FALSE(line.options.language);
 }
 
+// -h and -V are --help and --version, answered once the whole line is well formed.
+TEST(CommandLine, ShortHelpAndVersion) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        CommandLineAction action;
+    } cases[] = {
+        {{"-h"}, CommandLineAction::ShowHelp},
+        {{"-V"}, CommandLineAction::ShowVersion},
+        {{"--seed", "3", "-h"}, CommandLineAction::ShowHelp},
+        {{"-V", "--headless"}, CommandLineAction::ShowVersion},
+        {{"-h", "--seed", "x"}, CommandLineAction::Fail},
+        {{"-v"}, CommandLineAction::Fail},
+        {{"-H"}, CommandLineAction::Fail},
+        {{"-hV"}, CommandLineAction::Fail},
+        {{"-h=1"}, CommandLineAction::Fail},
+        {{"--seed", "-h"}, CommandLineAction::Fail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        EXPECT_EQ(parse(c.arguments).action, c.action) << parse(c.arguments).error;
+    }
+    EXPECT_EQ(parse({"-v"}).error, "zepha: unexpected argument '-v' (try 'zepha --help')");
+}
+
+// The help names every key of the window and of the program.
+TEST(CommandLine, HelpListsTheKeys) {
+    const std::string help = usage_text();
+    for (const char* key :
+         {"F1",        "F6",     "F7",     "F8",     "F9",         "F10",          "F11",
+          "Alt+Enter", "F12",    "Ctrl+Q", "Esc",    "Space",      "D or d",       "G or g",
+          "R or r",    "X or x", "Y or y", "N or n", "-h, --help", "-V, --version"}) {
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    }
+}
+
 TEST(CommandLine, EveryLanguageByItsCode) {
     for (const auto& arguments : std::vector<std::vector<std::string_view>>{
              {"--lang", "en"}, {"--lang=en"}, {"--lang", "ja"}, {"--lang=ja"}}) {
@@ -93,9 +128,9 @@ TEST(LocaleLanguage, TheFirstLocaleVariableSetChoosesTheLanguage) {
 TEST(CommandLine, EveryOptionSeparateOrJoined) {
     const std::vector<std::vector<std::string_view>> spellings = {
         {"--seed", "65535", "--speed", "0", "--scale", "3", "--fullscreen", "--whole-pixels",
-         "--no-mouse", "--script", "-", "--headless", "--trace", "out.bin"},
+         "--no-mouse", "--script", "-", "--headless", "--trace", "out.bin", "--shots", "pics"},
         {"--seed=65535", "--speed=0", "--scale=3", "--fullscreen", "--whole-pixels", "--no-mouse",
-         "--script=-", "--headless", "--trace=out.bin"},
+         "--script=-", "--headless", "--trace=out.bin", "--shots=pics"},
     };
     for (const auto& arguments : spellings) {
         SCOPED_TRACE(arguments[0]);
@@ -110,6 +145,7 @@ TEST(CommandLine, EveryOptionSeparateOrJoined) {
         EXPECT_EQ(line.options.script, "-");
         EXPECT_TRUE(line.options.headless);
         EXPECT_EQ(line.options.trace, "out.bin");
+        EXPECT_EQ(line.options.shots, "pics");
     }
 }
 
@@ -140,7 +176,7 @@ TEST(CommandLine, FaultsGiveOneLineOfReason) {
     };
     const Case cases[] = {
         {{"--sed", "1"}, "unknown option '--sed'"},
-        {{"-h"}, "unexpected argument '-h'"},
+        {{"-x"}, "unexpected argument '-x'"},
         {{"script.txt"}, "unexpected argument 'script.txt'"},
         {{"--seed"}, "'--seed' needs a value"},
         {{"--script"}, "'--script' needs a value"},
@@ -153,6 +189,9 @@ TEST(CommandLine, FaultsGiveOneLineOfReason) {
         {{"--scale", "0"}, "bad value '0' for --scale"},
         {{"--scale", "two"}, "bad value 'two' for --scale"},
         {{"--trace="}, "bad value '' for --trace"},
+        {{"--shots="}, "bad value '' for --shots (a folder name)"},
+        {{"--shots"}, "'--shots' needs a value"},
+        {{"--shots", "a\tb"}, "bad value 'a\\x09b' for --shots (a folder name without control"},
         {{"--fullscreen=yes"}, "'--fullscreen' takes no value"},
         {{"--whole-pixels=1"}, "'--whole-pixels' takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
@@ -205,9 +244,12 @@ Process run_zepha(const std::string& arguments, const std::string& input = "",
                   const std::string& prefix = "") {
     const test_support::TempFolder dir("command-line");
     std::ofstream(dir / "in") << input;
-    std::string command = prefix + "timeout 10 '" + std::string(ZEPHA_BINARY) + "' " + arguments +
-                          " <'" + (dir / "in").string() + "' >'" + (dir / "out").string() +
-                          "' 2>'" + (dir / "err").string() + "'";
+    // A home of its own: the user's settings and pictures stay untouched.
+    std::string command = "HOME='" + dir.path().string() + "' XDG_CONFIG_HOME='" +
+                          (dir / "config").string() + "' " + prefix + "timeout 10 '" +
+                          std::string(ZEPHA_BINARY) + "' " + arguments + " <'" +
+                          (dir / "in").string() + "' >'" + (dir / "out").string() + "' 2>'" +
+                          (dir / "err").string() + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
 }
@@ -229,6 +271,9 @@ TEST_F(Binary, UsageFaultsEndWithStatus2AndOneLine) {
         "--headless",
         "--headless --script /nonexistent/script.txt",
         "--headless --script - --trace /nonexistent/dir/trace.bin",
+        // Refused before any window opens: a folder for screenshots that is not there.
+        "--shots /nonexistent/folder",
+        "--shots /dev/null",
     };
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);

@@ -56,6 +56,8 @@ expected=(
     "$docdir/README.md"
     "$docdir/theory.md"
     "$docdir/font.md"
+    "$docdir/LICENSE"
+    "$docdir/copyright"
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,9 +55,21 @@ struct SpawnOptions {
 };
 
 inline pid_t spawn(const std::vector<std::string>& arguments, const SpawnOptions& options = {}) {
+    // Ours, less what the options set anew: a name given twice would be read as the first.
+    auto named_in_options = [&](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& added : options.environment) {
+            if (added.starts_with(name)) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        if (!named_in_options(*entry)) {
+            environment.emplace_back(*entry);
+        }
     }
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> argv;
