@@ -64,9 +64,14 @@ else()
     install(FILES ${dist}/zepha.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/theory.md
-              ${PROJECT_SOURCE_DIR}/LICENSE
+# The README with the docs it links to, in the same places relative to it, so that its links
+# hold in the installed copy too.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB zepha_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB zepha_doc_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.png)
+install(FILES ${zepha_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${zepha_doc_images} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images)
 # The licences in Debian's machine-readable form, where Debian's policy wants them; the MIT
 # licence's text is LICENSE's, indented as the format asks (a lone "." for an empty line).
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)

@@ -8,6 +8,7 @@
 # (the directories as absolute paths under PREFIX, as the build configured them)
 set -uo pipefail
 build=$1 prefix=$2 bindir=$3 datadir=$4 mandir=$5 docdir=$6 version=$7
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 failures=0
 fail() {
@@ -54,11 +55,14 @@ expected=(
     "$datadir/icons/hicolor/scalable/apps/zepha.svg"
     "$man_page"
     "$docdir/README.md"
-    "$docdir/theory.md"
     "$docdir/font.md"
     "$docdir/LICENSE"
     "$docdir/copyright"
 )
+# The README's links hold in the installed copy: every doc and picture beside it as in the tree.
+for doc in "$source_dir"/docs/*.md "$source_dir"/docs/images/*.png; do
+    expected+=("$docdir/${doc#"$source_dir"/}")
+done
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do
     expected+=("$datadir/icons/hicolor/${size}x${size}/apps/zepha.png")
