@@ -67,10 +67,9 @@ void draw_legend(std::span<std::uint32_t> frame) {
             i += 1;
         }
         const int left = x;
-        pc98::for_each_glyph_pixel(glyph, width, width, pc98::GlyphPixels::Set,
-                                   [&](int column, int row) {
-                                       put(frame, left + column, kTheoryLegendTop + row);
-                                   });
+        pc98::for_each_glyph_pixel(
+            glyph, width, width, pc98::GlyphPixels::Set,
+            [&](int column, int row) { put(frame, left + column, kTheoryLegendTop + row); });
         x += width;
     }
 }
@@ -89,10 +88,9 @@ const char* theory_legend(std::string_view language_code) {
 void TheoryOverlay::on_run_start(const CollisionState& m, int, double no) {
     rows_.clear();
     const double made = RunRecord::collisions_of(no);
-    const long collisions =
-        made >= static_cast<double>(kTheoryLastCollision) ? kTheoryLastCollision
-        : made > 0                                         ? static_cast<long>(made)
-                                                           : 0;
+    const long collisions = made >= static_cast<double>(kTheoryLastCollision) ? kTheoryLastCollision
+                            : made > 0 ? static_cast<long>(made)
+                                       : 0;
     if (collisions == 0) {
         return;
     }
@@ -103,8 +101,8 @@ void TheoryOverlay::on_run_start(const CollisionState& m, int, double no) {
         const double r = std::sqrt(theory.at(n).r2);
         // The program's own test for a dot (run_displays.cpp): every real that passes it
         // truncates to a row of the plot.
-        const bool inside = std::isfinite(r) && static_cast<double>(n) / 2 + kZeroColumn <
-                                                    kRightBound &&
+        const bool inside = std::isfinite(r) &&
+                            static_cast<double>(n) / 2 + kZeroColumn < kRightBound &&
                             kZeroRow - r / 2 > kTopBound;
         rows_.push_back(inside ? kZeroRow - static_cast<int>(r / 2) : kNoRow);
     }

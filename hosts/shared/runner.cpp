@@ -206,9 +206,11 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     RunObserver* const record_observer = record_file.get() != nullptr ? &record : nullptr;
     RunObserver* const host_observer = host.run_observer();
     BothObservers both(record_observer, host_observer);
-    InstalledObserver observer(record_observer != nullptr && host_observer != nullptr ? &both
-                               : record_observer != nullptr                          ? record_observer
-                                                                                     : host_observer);
+    RunObserver* installed = record_observer != nullptr ? record_observer : host_observer;
+    if (record_observer != nullptr && host_observer != nullptr) {
+        installed = &both;
+    }
+    InstalledObserver observer(installed);
 
     pc98::MachineOptions settings = machine_options(options);
     settings.trace = trace.get();
