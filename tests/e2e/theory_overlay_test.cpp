@@ -79,8 +79,7 @@ std::vector<double> expected_r2(const Case& c, long last) {
         for (long n = 1; n <= last; ++n) {
             const double dn = static_cast<double>(n);
             r2[static_cast<std::size_t>(n)] =
-                stationary *
-                (dn * (2 - z) / z - 2 * (1 - z) * (1 - std::pow(1 - z, dn)) / (z * z));
+                stationary * (dn * (2 - z) / z - 2 * (1 - z) * (1 - std::pow(1 - z, dn)) / (z * z));
         }
         return r2;
     }
@@ -89,7 +88,7 @@ std::vector<double> expected_r2(const Case& c, long last) {
     const double pi = std::acos(-1.0);
     const std::complex<double> v0 = std::polar(c.vb, c.ai * pi / 180);
     const std::complex<double> drift(c.ax / z, 0);
-    std::complex<double> mean = v0;  // E[V_(n-1)]
+    std::complex<double> mean = v0;     // E[V_(n-1)]
     std::complex<double> position = 0;  // E[X_(n-1)]
     std::complex<double> h = 0;
     double p = c.vb * c.vb;
@@ -130,15 +129,13 @@ protected:
                                  number(c.ut) + "\\n" + number(c.vb) + "\\n" + number(c.ai) +
                                  "\\n" + number(c.ax) + "\\n1\\n" + std::to_string(c.collisions) +
                                  "\\n\n";
-        const std::string script = form + "type y\n" + "text " + prefix + "end.txt\n" +
-                                   "shot " + prefix + "plot.png\n" + "page 0 " + prefix +
-                                   "page0.png\n" + "key enter\n" + "type r\n" + "shot " + prefix +
-                                   "r.png\n" + "page 1 " + prefix + "page1.png\n" +
-                                   "type q\n" + "type x\n" + "type q\n";
-        return test_support::run_headless(dir, ZEPHA_BINARY, script,
-                                          "--seed 7 --lang " + std::string(c.language) + " " +
-                                              options,
-                                          120);
+        const std::string script =
+            form + "type y\n" + "text " + prefix + "end.txt\n" + "shot " + prefix + "plot.png\n" +
+            "page 0 " + prefix + "page0.png\n" + "key enter\n" + "type r\n" + "shot " + prefix +
+            "r.png\n" + "page 1 " + prefix + "page1.png\n" + "type q\n" + "type x\n" + "type q\n";
+        return test_support::run_headless(
+            dir, ZEPHA_BINARY, script, "--seed 7 --lang " + std::string(c.language) + " " + options,
+            120);
     }
 
     test_support::TempFolder folder_{"theory"};
