@@ -144,16 +144,19 @@ protected:
 
 TEST_P(TheoryOverlay, FollowsTheExpectationOnTheRPageAndNothingElse) {
     const Case& c = GetParam();
-    const auto with = run("on_", "--theory");
+    const auto with = run("on_", "--theory --record on_record.csv");
     ASSERT_EQ(with.status, 1) << with.errors;
-    const auto without = run("off_", "");
+    const auto without = run("off_", "--record off_record.csv");
     ASSERT_EQ(without.status, 1) << without.errors;
 
-    // The pages, the plot page's shot and the text are the same with the option as without.
-    for (const char* name : {"page0.png", "page1.png", "plot.png", "end.txt"}) {
+    // The pages, the plot page's shot, the text and the record are the same with the option as
+    // without.
+    EXPECT_EQ(with.trace, without.trace);
+    for (const char* name : {"page0.png", "page1.png", "plot.png", "end.txt", "record.csv"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(test_support::read_file(dir / (std::string("on_") + name)),
-                  test_support::read_file(dir / (std::string("off_") + name)));
+        const std::string on = test_support::read_file(dir / (std::string("on_") + name));
+        EXPECT_FALSE(on.empty());
+        EXPECT_EQ(on, test_support::read_file(dir / (std::string("off_") + name)));
     }
     const Rgb on = read_rgb(dir / "on_r.png");
     const Rgb off = read_rgb(dir / "off_r.png");
