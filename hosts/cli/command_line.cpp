@@ -30,6 +30,7 @@ enum class OptionName {
     Language,
     Inputs,
     Go,
+    Theory,
     Help,
     Version
 };
@@ -52,6 +53,7 @@ constexpr OptionRule<OptionName> kOptions[] = {
     {"--lang", OptionName::Language, true},
     {"--inputs", OptionName::Inputs, true},
     {"--go", OptionName::Go, false},
+    {"--theory", OptionName::Theory, false},
 };
 
 constexpr long long kMostScale = 64;
@@ -153,6 +155,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, cons
             case OptionName::WholePixels:
                 options.whole_pixels = true;
                 break;
+            case OptionName::Theory:
+                options.theory = true;
+                break;
             case OptionName::NoMouse:
                 options.no_mouse = true;
                 break;
@@ -207,7 +212,7 @@ std::string usage_text() {
     return "usage: zepha [--seed N] [--speed N] [--scale N] [--fullscreen] [--whole-pixels]\n"
            "             [--no-mouse] [--shots DIR] [--no-settings] [--script FILE]\n"
            "             [--headless] [--trace FILE] [--record FILE.csv] [--lang CODE]\n"
-           "             [--inputs LIST [--go]] [-h|--help] [-V|--version]\n"
+           "             [--inputs LIST [--go]] [--theory] [-h|--help] [-V|--version]\n"
            "       zepha ensemble --help\n"
            "\n"
            "Brownian motion simulator on an emulated 640 x 400 machine.\n"
@@ -239,6 +244,8 @@ std::string usage_text() {
            "  --inputs LIST  type the form's answers, comma-separated in the form's order (8 in\n"
            "                 mode 1, 7 in mode 2), each then Enter: 1,10,5,1,90,0,1,50\n"
            "  --go           after --inputs, press OK at the confirmation bar\n"
+           "  --theory       draw the expectation sqrt(E[R^2]) for the run's parameters over\n"
+           "                 the R page (F3 toggles); a script's shot shows it, page does not\n"
            "  -h, --help     show this text\n"
            "  -V, --version  show the version\n"
            "\n"
@@ -255,6 +262,7 @@ std::string usage_text() {
            "  F1                the help over the picture; F1 or Esc closes it\n"
            "  F11, Alt+Enter    full screen on/off\n"
            "  F6                whole pixels only on/off\n"
+           "  F3                the expectation of R over the R page on/off (--theory)\n"
            "  F9                pause / resume the whole machine\n"
            "  F10               while paused: on to the next collision drawn\n"
            "  F7, F8            half / twice the pace (--speed)\n"

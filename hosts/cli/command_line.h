@@ -30,6 +30,7 @@ struct Options {
     bool fullscreen = false;
     bool whole_pixels = false;  // the picture only ever at a whole scale (F6 toggles)
     bool no_mouse = false;
+    bool theory = false;  // the expectation of R over the R page from the start (F3 toggles)
     std::optional<std::string> shots;  // the folder F12 saves into; the pictures folder if empty
     bool no_settings = false;  // neither read nor write the kept settings (native/settings.h)
     // From the kept settings only: the window as it was left, where --scale does not say.

@@ -12,8 +12,12 @@
 
 namespace zepha::hosts {
 
-HeadlessHost::HeadlessHost(Script script, ScriptOutputs* outputs)
-    : player_(std::move(script), outputs != nullptr ? *outputs : files_) {}
+HeadlessHost::HeadlessHost(Script script, ScriptOutputs* outputs, bool theory)
+    : theory_(theory), player_(std::move(script), outputs != nullptr ? *outputs : files_) {
+    if (theory) {
+        files_.show_theory(&theory_);
+    }
+}
 
 void HeadlessHost::attach(pc98::Machine& machine) {
     player_.attach(machine);
@@ -70,7 +74,7 @@ int run_headless(const Options& options, ProgramEntry entry) {
         }
     }
     StopSignals stop_signals;
-    HeadlessHost host(std::move(*parse.script));
+    HeadlessHost host(std::move(*parse.script), nullptr, options.theory);
     return run_program(host, options, entry);
 }
 

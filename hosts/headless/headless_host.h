@@ -13,14 +13,17 @@ namespace zepha::hosts {
 // 128 + the signal's number at the first wait after a stop signal (StopSignals).
 class HeadlessHost final : public ProgramHost {
 public:
-    explicit HeadlessHost(Script script, ScriptOutputs* outputs = nullptr);
+    // With `theory`, the shots show the expectation of R over the R page (TheoryOverlay).
+    explicit HeadlessHost(Script script, ScriptOutputs* outputs = nullptr, bool theory = false);
 
     void attach(pc98::Machine& machine) override;
     void on_wait(pc98::WaitKind kind, bool idle) override;
     void on_bell() override {}
     int on_program_end(int status) override;
+    RunObserver* run_observer() override { return theory_.shown() ? &theory_ : nullptr; }
 
 private:
+    TheoryOverlay theory_;
     FileOutputs files_;  // before the player, which writes through it
     ScriptPlayer player_;
     bool stopped_ = false;  // ended by a stop signal: the script's outputs are left undone

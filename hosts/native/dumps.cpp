@@ -39,9 +39,13 @@ void write_file(const std::string& path, const std::string& contents) {
 
 }  // namespace
 
-void write_shot(const pc98::Machine& machine, const std::string& path) {
+void write_shot(const pc98::Machine& machine, const std::string& path,
+                const TheoryOverlay* theory) {
     std::vector<std::uint32_t> frame(pc98::kFrameWidth * pc98::kFrameHeight);
     pc98::compose_frame(machine, pc98::CursorPhase::Shown, frame);
+    if (theory != nullptr) {
+        theory->draw(machine, frame);
+    }
     std::string error = write_rgb_png(path, frame, pc98::kFrameWidth, pc98::kFrameHeight);
     if (!error.empty()) {
         fail_output(error);
@@ -60,7 +64,7 @@ void write_text(const pc98::Machine& machine, const std::string& path) {
 }
 
 void FileOutputs::shot(const pc98::Machine& machine, const std::string& path) {
-    write_shot(machine, path);
+    write_shot(machine, path, theory_);
 }
 
 void FileOutputs::page(const pc98::Machine& machine, int page, const std::string& path) {

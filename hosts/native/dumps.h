@@ -6,20 +6,28 @@
 #include <string>
 
 #include "native/script_player.h"
+#include "native/theory_overlay.h"
 #include "platform/machine.h"
 
 namespace zepha::hosts {
 
-void write_shot(const pc98::Machine& machine, const std::string& path);
+// The frame as shown: with `theory` drawn over it where it draws (never into a page).
+void write_shot(const pc98::Machine& machine, const std::string& path,
+                const TheoryOverlay* theory = nullptr);
 void write_page(const pc98::Machine& machine, int page, const std::string& path);
 void write_text(const pc98::Machine& machine, const std::string& path);
 
 // A script's outputs written to their files.
 class FileOutputs : public ScriptOutputs {
 public:
+    // The shots show `theory` over the frame as the host shows it; `theory` must outlive them.
+    void show_theory(const TheoryOverlay* theory) { theory_ = theory; }
     void shot(const pc98::Machine& machine, const std::string& path) override;
     void page(const pc98::Machine& machine, int page, const std::string& path) override;
     void text(const pc98::Machine& machine, const std::string& path) override;
+
+private:
+    const TheoryOverlay* theory_ = nullptr;
 };
 
 }  // namespace zepha::hosts

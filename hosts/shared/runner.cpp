@@ -55,6 +55,24 @@ public:
     InstalledObserver& operator=(const InstalledObserver&) = delete;
 };
 
+// The record and the host's own observer, each told of the run in that order.
+class BothObservers final : public RunObserver {
+public:
+    BothObservers(RunObserver* first, RunObserver* second) : first_(first), second_(second) {}
+    void on_run_start(const CollisionState& m, int ch, double no) override {
+        first_->on_run_start(m, ch, no);
+        second_->on_run_start(m, ch, no);
+    }
+    void on_collision(double i, const CollisionState& m) override {
+        first_->on_collision(i, m);
+        second_->on_collision(i, m);
+    }
+
+private:
+    RunObserver* first_;
+    RunObserver* second_;
+};
+
 // An output opened without emptying it yet, so that an output that cannot be opened leaves the
 // ones opened before it as they were.
 struct OpenedOutput {
@@ -185,7 +203,14 @@ int run_program(ProgramHost& host, const Options& options, ProgramEntry entry) {
     OutputFile trace(trace_stream);
     OutputFile record_file(record_stream);
     RunRecord record(record_file.get(), current_machine_seed);
-    InstalledObserver observer(record_file.get() != nullptr ? &record : nullptr);
+    RunObserver* const record_observer = record_file.get() != nullptr ? &record : nullptr;
+    RunObserver* const host_observer = host.run_observer();
+    BothObservers both(record_observer, host_observer);
+    RunObserver* installed = record_observer != nullptr ? record_observer : host_observer;
+    if (record_observer != nullptr && host_observer != nullptr) {
+        installed = &both;
+    }
+    InstalledObserver observer(installed);
 
     pc98::MachineOptions settings = machine_options(options);
     settings.trace = trace.get();

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "zepha/run_observer.h"
 
 namespace zepha::hosts {
 
@@ -24,6 +25,9 @@ public:
     // Called once with the program's exit status, the machine still alive; returns the
     // process's exit status (a host may still fail on what is left to do).
     virtual int on_program_end(int status) { return status; }
+    // What the host itself is told of the run (beside the record), or none; asked once, before
+    // the program starts.
+    virtual RunObserver* run_observer() { return nullptr; }
 
 protected:
     // Hands what the program wrote so far to the record and the trace over to their files, so

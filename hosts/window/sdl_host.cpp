@@ -1,7 +1,7 @@
 // The window host. Everything it does happens inside the machine's waits: a drawing program is
 // paced and presented at most about sixty times a second, a waiting one sleeps in the event
 // queue until an event or the next blink of the text cursor, and a paused one is held inside
-// its wait, the window still alive. The machine controls (F7-F10, F12), F6, F11 and the help
+// its wait, the window still alive. The machine controls (F7-F10, F12), F3, F6, F11 and the help
 // (F1, and Esc while it is open) never reach the program. The picture is placed in whatever space
 // the window really has by the rule shared with the page (common/scaling.h), and the pointer is
 // mapped back through that place.
@@ -32,6 +32,7 @@
 #include "native/script_player.h"
 #include "native/settings.h"
 #include "native/stop_signals.h"
+#include "native/theory_overlay.h"
 #include "platform/frame.h"
 #include "platform/keyboard.h"
 #include "shared/bell.h"
@@ -111,6 +112,7 @@ public:
     void on_wait(pc98::WaitKind kind, bool idle) override;
     void on_bell() override;
     int on_program_end(int status) override;
+    RunObserver* run_observer() override { return &theory_; }
 
     // What the window would start with next time: its pace, whole pixels, full screen, size
     // and maximised state, and the language when it was chosen.
@@ -189,9 +191,11 @@ private:
     WindowSize normal_size_{};
     SDL_AudioDeviceID audio_ = 0;
     bool audio_tried_ = false;
+    // The expectation of R over the R page (F3), in frame_ as well: screenshots show it.
+    TheoryOverlay theory_;
     std::vector<std::uint32_t> frame_;
     // What the window shows while the help is open: the frame with the help over it. frame_
-    // stays as the machine composed it, for screenshots.
+    // stays as the machine composed it with the expectation of R, for screenshots.
     std::vector<std::uint32_t> with_help_;
     const WindowHelp* help_ = &window_help("en");
     bool help_open_ = false;
@@ -204,8 +208,10 @@ private:
 SdlHost::SdlHost(const Options& options, std::optional<Script> script)
     : options_(options),
       controls_(options.speed),
+      theory_(options.theory),
       frame_(pc98::kFrameWidth * pc98::kFrameHeight),
       with_help_(frame_.size()) {
+    files_.show_theory(&theory_);
     if (script) {
         player_.emplace(std::move(*script), files_);
     }
@@ -459,6 +465,7 @@ void SdlHost::present(Clock::time_point now) {
     }
     const Shown view = current_view(now);
     pc98::compose_frame(*machine_, cursor_phase(now), frame_);
+    theory_.draw(*machine_, frame_);
     const std::uint32_t* shown = frame_.data();
     if (help_open_) {
         std::copy(frame_.begin(), frame_.end(), with_help_.begin());
@@ -654,6 +661,14 @@ void SdlHost::handle_event(const SDL_Event& event) {
             if (key == SDLK_F12) {
                 if (event.key.repeat == 0) {
                     save_screenshot();
+                }
+                return;
+            }
+            // T would reach the program, which rings at any key it does not take during a run.
+            if (key == SDLK_F3) {
+                if (event.key.repeat == 0) {
+                    theory_.set_shown(!theory_.shown());
+                    wait_.invalidate();
                 }
                 return;
             }

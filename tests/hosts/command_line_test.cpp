@@ -35,6 +35,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     EXPECT_FALSE(line.options.headless);
     EXPECT_FALSE(line.options.trace);
     EXPECT_FALSE(line.options.language);
+    EXPECT_FALSE(line.options.theory);
 }
 
 // -h and -V are --help and --version, answered once the whole line is well formed.
@@ -65,9 +66,9 @@ TEST(CommandLine, ShortHelpAndVersion) {
 TEST(CommandLine, HelpListsTheKeys) {
     const std::string help = usage_text();
     for (const char* key :
-         {"F1",        "F6",     "F7",     "F8",     "F9",         "F10",          "F11",
-          "Alt+Enter", "F12",    "Ctrl+Q", "Esc",    "Space",      "D or d",       "G or g",
-          "R or r",    "X or x", "Y or y", "N or n", "-h, --help", "-V, --version"}) {
+         {"F1",     "F3",        "F6",     "F7",     "F8",     "F9",         "F10",
+          "F11",    "Alt+Enter", "F12",    "Ctrl+Q", "Esc",    "Space",      "D or d",
+          "G or g", "R or r",    "X or x", "Y or y", "N or n", "-h, --help", "-V, --version"}) {
         EXPECT_NE(help.find(key), std::string::npos) << key;
     }
 }
@@ -128,9 +129,10 @@ TEST(LocaleLanguage, TheFirstLocaleVariableSetChoosesTheLanguage) {
 TEST(CommandLine, EveryOptionSeparateOrJoined) {
     const std::vector<std::vector<std::string_view>> spellings = {
         {"--seed", "65535", "--speed", "0", "--scale", "3", "--fullscreen", "--whole-pixels",
-         "--no-mouse", "--script", "-", "--headless", "--trace", "out.bin", "--shots", "pics"},
+         "--no-mouse", "--script", "-", "--headless", "--trace", "out.bin", "--shots", "pics",
+         "--theory"},
         {"--seed=65535", "--speed=0", "--scale=3", "--fullscreen", "--whole-pixels", "--no-mouse",
-         "--script=-", "--headless", "--trace=out.bin", "--shots=pics"},
+         "--script=-", "--headless", "--trace=out.bin", "--shots=pics", "--theory"},
     };
     for (const auto& arguments : spellings) {
         SCOPED_TRACE(arguments[0]);
@@ -146,6 +148,7 @@ TEST(CommandLine, EveryOptionSeparateOrJoined) {
         EXPECT_TRUE(line.options.headless);
         EXPECT_EQ(line.options.trace, "out.bin");
         EXPECT_EQ(line.options.shots, "pics");
+        EXPECT_TRUE(line.options.theory);
     }
 }
 
@@ -164,7 +167,7 @@ TEST(CommandLine, HelpAndVersion) {
     std::string usage = usage_text();
     for (const char* option :
          {"--seed", "--speed", "--scale", "--fullscreen", "--whole-pixels", "--no-mouse",
-          "--script", "--headless", "--trace", "--help", "--version"}) {
+          "--script", "--headless", "--trace", "--theory", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -66,9 +66,10 @@ TEST(WindowHelp, EveryLineFitsAndEveryCharacterIsInTheFont) {
 }
 
 TEST(WindowHelp, NamesTheKeysTheOptionsTheLanguageAndTheRecordsColumns) {
-    std::vector<std::string> named = {
-        "F1",  "Esc",   "F6",    "F7",        "F8",        "F9",     "F10",     "F11",
-        "F12", "Space", "Enter", "--lang ja", "--lang en", "--seed", "--speed", "--record"};
+    std::vector<std::string> named = {"F1",       "Esc",       "F6",        "F7",     "F8",
+                                      "F9",       "F10",       "F11",       "F12",    "Space",
+                                      "Enter",    "--lang ja", "--lang en", "--seed", "--speed",
+                                      "--record", "F3",        "--theory"};
     std::string columns = zepha::hosts::kRecordColumns;
     for (std::size_t at = 0; at != std::string::npos;) {
         const std::size_t comma = columns.find(',', at);

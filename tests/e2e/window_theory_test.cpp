@@ -1,0 +1,174 @@
+// The expectation of R in a real window under Xvfb: --theory shows it over the R page from the
+// start, F3 takes it away and brings it back, a screenshot holds it as the window shows it, and
+// F3 never reaches the program (which, waiting on the R page after the closing menu, would go
+// back to the menu at any key it took).
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "needs_tools.h"
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test_support::run_tool;
+using test_support::ToolResult;
+
+// The curve's colour (no level of the machine's palette makes it).
+constexpr std::uint32_t kCurve = 0xF0A010;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class WindowTheoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZEPHA_NEEDS_TOOLS("Xvfb", "xdotool");
+        xdotool_ = test_support::find_in_path("xdotool").value_or("");
+        ASSERT_TRUE(fs::exists(ZEPHA_BINARY)) << "build the zepha target first: " << ZEPHA_BINARY;
+        directory_ =
+            fs::temp_directory_path() / ("window_theory_test_" + std::to_string(::getpid()));
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+        ASSERT_EQ(x_.start(directory_, "1024x768"), "");
+    }
+
+    void TearDown() override {
+        test_support::stop(zepha_);
+        if (!HasFailure()) {
+            fs::remove_all(directory_);
+        }
+    }
+
+    ToolResult xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), xdotool_);
+        ToolResult result = run_tool(arguments, {x_.display()});
+        EXPECT_EQ(result.status, 0) << "xdotool " << arguments[1] << " failed: " << result.output;
+        return result;
+    }
+
+    std::string title() {
+        std::string name = xdotool({"getwindowname", id_}).output;
+        return name.substr(0, name.find('\n'));
+    }
+
+    // How many pixels of the picture on the X screen have the curve's colour; -1 unreadable.
+    long curve_on_screen() {
+        const auto screen = x_.screen();
+        if (!screen || left_ + 640 > screen->width || top_ + 400 > screen->height) {
+            return -1;
+        }
+        long count = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                count += screen->at(left_ + x, top_ + y) == kCurve ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    // Waits until the picture shows the curve or shows none of it.
+    bool wait_for_curve(bool shown) {
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            const long count = curve_on_screen();
+            if (count >= 0 && (count > 0) == shown) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    void key(const std::string& name) { xdotool({"windowfocus", "--sync", id_, "key", name}); }
+
+    // A screenshot by F12: the file it wrote, as the title names it.
+    fs::path screenshot(const std::string& after) {
+        key("F12");
+        std::string seen;
+        const auto deadline = Clock::now() + test_support::kToolTimeout;
+        while (Clock::now() < deadline) {
+            seen = title();
+            const auto at = seen.find("saved ");
+            if (at != std::string::npos && seen.substr(at + 6) != after) {
+                return directory_ / seen.substr(at + 6);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "no screenshot named in the title: " << seen;
+        return {};
+    }
+
+    std::string xdotool_;
+    test_support::XDisplay x_;
+    fs::path directory_;
+    std::string id_;
+    int left_ = 0;
+    int top_ = 0;
+    pid_t zepha_ = -1;
+};
+
+TEST_F(WindowTheoryTest, ShownFromTheStartAndToggledByF3WhichNeverReachesTheProgram) {
+    // A run of 400 collisions, then the closing menu's R page, where the program waits for a key.
+    std::ofstream(directory_ / "run.txt") << "type 1\\n10\\n5\\n1\\n90\\n0\\n1\\n400\\n\n"
+                                             "type y\n"
+                                             "text end.txt\n"
+                                             "key enter\n"
+                                             "type r\n"
+                                             "text r-page.txt\n";
+    ASSERT_EQ(::chdir(directory_.c_str()), 0);
+    zepha_ = test_support::spawn({ZEPHA_BINARY, "--no-settings", "--shots", directory_.string(),
+                                  "--lang", "en", "--seed", "5", "--speed", "0", "--scale", "1",
+                                  "--theory", "--script", (directory_ / "run.txt").string()},
+                                 {{x_.display(), "SDL_AUDIODRIVER=dummy"}, -1, -1, {}});
+    ASSERT_GT(zepha_, 0);
+    ToolResult search = xdotool({"search", "--sync", "--name", "^Zepha( |$)"});
+    id_ = search.output.substr(0, search.output.find('\n'));
+    ASSERT_FALSE(id_.empty());
+    std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", id_}).output);
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("X=", 0) == 0) {
+            left_ = std::atoi(line.c_str() + 2);
+        } else if (line.rfind("Y=", 0) == 0) {
+            top_ = std::atoi(line.c_str() + 2);
+        }
+    }
+    const auto deadline = Clock::now() + test_support::kToolTimeout;
+    while (Clock::now() < deadline && !fs::exists(directory_ / "r-page.txt")) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(fs::exists(directory_ / "r-page.txt")) << "the script reached the R page";
+
+    ASSERT_TRUE(wait_for_curve(true)) << "--theory shows the curve over the R page";
+    const fs::path on = screenshot("");
+    key("F3");
+    ASSERT_TRUE(wait_for_curve(false)) << "F3 takes it away";
+    const fs::path off = screenshot(on.filename().string());
+    key("F3");
+    ASSERT_TRUE(wait_for_curve(true)) << "F3 brings it back";
+    const fs::path again = screenshot(off.filename().string());
+
+    const std::string shown = read_file(on);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(shown, read_file(off)) << "the screenshot holds the curve as shown";
+    // Had an F3 reached the program, the closing menu's window would be over the R page now.
+    EXPECT_EQ(read_file(again), shown);
+}
+
+}  // namespace
