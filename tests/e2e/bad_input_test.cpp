@@ -1,6 +1,7 @@
-// Whatever a class types, clicks or closes, the program ends with the right exit status, in a
-// screen the program's description allows, and never hangs: each case is a headless script run
-// by the program binary under a time limit.
+// Whatever a class types, clicks or closes, the program ends with the right exit status, on a
+// screen it can show (the form asking again, a bar waiting, a run drawing, the closing menu or
+// the farewell), and never hangs: each case is a headless script run by the program binary under
+// a time limit.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -114,8 +114,8 @@ struct LineCase {
     std::vector<Point> pixels;
 };
 
-// Lines whose pixels are fixed by the description alone: horizontal, vertical and exact
-// diagonals, both ends included, and the clipped parts of such lines.
+// Lines whose pixels admit only one answer, whatever the line algorithm: horizontal, vertical and
+// exact diagonals, both ends included, and the clipped parts of such lines.
 std::vector<LineCase> exact_lines() {
     return {
         {"single point", 3, 3, 3, 3, {{3, 3}}},

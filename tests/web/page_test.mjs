@@ -1,7 +1,8 @@
 // The web page in a real browser: the system's Chromium, driven by playwright-core, loads the
 // built site from a loopback server and is used as a person would use it: a whole session typed
 // in each display mode, both button bars clicked, a bar tapped, and the canvas checked at pixels
-// whose colours the program's description fixes; then the end of the program and its new start.
+// whose colours the program always draws there (the windows' outlines and frames, the navy axes,
+// the buttons' light and shaded edges); then the end of the program and its new start.
 //
 // node page_test.mjs [SITE]   (SITE defaults to build-web/site; CHROMIUM names the browser)
 // ZEPHA_WEB_SCREENSHOT=FILE.png also writes a picture of the page with a finished run (seed
