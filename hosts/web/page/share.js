@@ -3,7 +3,7 @@
 // dialog with a button that copies it and a QR code to read from the back of a room. The Share button or its key opens it; Esc or Close closes it, and the
 // keyboard goes back where it was. The program sees none of these keys.
 import { kShareKey } from "../protocol.js";
-import { plain } from "./keys.js";
+import { keyedDialog } from "./dialog.js";
 import { qrModules } from "./qr_code.js";
 
 // The modules of the quiet zone round the code, as a reader needs it.
@@ -84,14 +84,9 @@ export function setUpShare(words, language) {
     const linkField = document.getElementById("share-link");
     const canvas = document.getElementById("share-code");
     const status = document.getElementById("share-status");
-    let returnTo = null;
-
     const title = document.getElementById("share-title");
     // The run's link, or `given` with its `heading` (the lab's).
-    function show(given, heading) {
-        if (dialog.open) {
-            return;
-        }
+    function prepare(given, heading) {
         let link = given;
         if (typeof link !== "string") {
             const page = window.Module?.zephaPage;
@@ -104,15 +99,14 @@ export function setUpShare(words, language) {
         linkField.value = link;
         canvas.hidden = !drawCode(canvas, link);
         status.textContent = canvas.hidden ? words.shareTooLong : "";
-        returnTo = document.activeElement;
-        dialog.showModal();
-        copyButton.focus();
     }
-    function hide() {
-        if (dialog.open) {
-            dialog.close();
-        }
-    }
+    const { show, hide } = keyedDialog({
+        dialog,
+        closeButton,
+        key: kShareKey,
+        focus: copyButton,
+        prepare,
+    });
     async function copy() {
         try {
             await navigator.clipboard.writeText(linkField.value);
@@ -124,34 +118,7 @@ export function setUpShare(words, language) {
         }
         status.textContent = words.shareCopied;
     }
-    dialog.addEventListener("close", () => {
-        if (returnTo !== null && returnTo.isConnected) {
-            returnTo.focus({ preventScroll: true });
-        }
-        returnTo = null;
-    });
     openButton.addEventListener("click", () => show());
-    closeButton.addEventListener("click", hide);
     copyButton.addEventListener("click", copy);
-    dialog.addEventListener("click", (event) => {
-        if (event.target === dialog) {
-            hide();
-        }
-    });
-    window.addEventListener(
-        "keydown",
-        (event) => {
-            if (event.key === kShareKey && plain(event)) {
-                event.preventDefault();
-                event.stopImmediatePropagation();
-                if (dialog.open) {
-                    hide();
-                } else {
-                    show();
-                }
-            }
-        },
-        true
-    );
     return { dialog, show, hide };
 }
