@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "needs_tools.h"
+#include "window_session.h"
 #include "x_display.h"
 
 namespace {
@@ -36,37 +37,9 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
-class WindowTheoryTest : public ::testing::Test {
+class WindowTheoryTest : public test_support::WindowSession {
 protected:
-    void SetUp() override {
-        ZEPHA_NEEDS_TOOLS("Xvfb", "xdotool");
-        xdotool_ = test_support::find_in_path("xdotool").value_or("");
-        ASSERT_TRUE(fs::exists(ZEPHA_BINARY)) << "build the zepha target first: " << ZEPHA_BINARY;
-        directory_ =
-            fs::temp_directory_path() / ("window_theory_test_" + std::to_string(::getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-        ASSERT_EQ(x_.start(directory_, "1024x768"), "");
-    }
-
-    void TearDown() override {
-        test_support::stop(zepha_);
-        if (!HasFailure()) {
-            fs::remove_all(directory_);
-        }
-    }
-
-    ToolResult xdotool(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), xdotool_);
-        ToolResult result = run_tool(arguments, {x_.display()});
-        EXPECT_EQ(result.status, 0) << "xdotool " << arguments[1] << " failed: " << result.output;
-        return result;
-    }
-
-    std::string title() {
-        std::string name = xdotool({"getwindowname", id_}).output;
-        return name.substr(0, name.find('\n'));
-    }
+    void SetUp() override { start_session("window_theory_test"); }
 
     // How many pixels of the picture on the X screen have the curve's colour; -1 unreadable.
     long curve_on_screen() {
@@ -95,33 +68,6 @@ protected:
         }
         return false;
     }
-
-    void key(const std::string& name) { xdotool({"windowfocus", "--sync", id_, "key", name}); }
-
-    // A screenshot by F12: the file it wrote, as the title names it.
-    fs::path screenshot(const std::string& after) {
-        key("F12");
-        std::string seen;
-        const auto deadline = Clock::now() + test_support::kToolTimeout;
-        while (Clock::now() < deadline) {
-            seen = title();
-            const auto at = seen.find("saved ");
-            if (at != std::string::npos && seen.substr(at + 6) != after) {
-                return directory_ / seen.substr(at + 6);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ADD_FAILURE() << "no screenshot named in the title: " << seen;
-        return {};
-    }
-
-    std::string xdotool_;
-    test_support::XDisplay x_;
-    fs::path directory_;
-    std::string id_;
-    int left_ = 0;
-    int top_ = 0;
-    pid_t zepha_ = -1;
 };
 
 TEST_F(WindowTheoryTest, ShownFromTheStartAndToggledByF3WhichNeverReachesTheProgram) {
