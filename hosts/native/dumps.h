@@ -6,8 +6,8 @@
 #include <string>
 
 #include "native/script_player.h"
-#include "native/theory_overlay.h"
 #include "platform/machine.h"
+#include "shared/theory_overlay.h"
 
 namespace zepha::hosts {
 

@@ -1,5 +1,5 @@
 // The expectation of R drawn over the R page by the host, and its legend.
-#include "native/theory_overlay.h"
+#include "shared/theory_overlay.h"
 
 #include <cmath>
 #include <cstring>
