@@ -384,7 +384,7 @@ function describePace(seen) {
     );
     const tasks = [...seen.longTasks].sort((a, b) => b.ms - a.ms).slice(0, 5);
     lines.push(
-        `paced run, ${seen.longTasks.length} long tasks; longest: ${tasks.map((task) => `${Math.round(task.ms)} ms at ${((task.at - from) / 1000).toFixed(1)} s`).join(", ")}`
+        `paced run, ${seen.longTasks.length} long tasks; longest: ${tasks.map((task) => `${Math.round(task.ms)} ms at ${((task.at - from) / 1000).toFixed(1)} s`).join(", ") || "none"}`
     );
     return lines;
 }
