@@ -20,8 +20,8 @@ RSpread::RSpread(const EnsembleSpec& spec, SpreadBins bins) : spec_(spec), bins_
             throw std::invalid_argument("RSpread: a bin width is not a positive finite number");
         }
     }
-    counts_.assign(static_cast<std::size_t>(spec_.collisions) * static_cast<std::size_t>(bins_.bins),
-                   0);
+    counts_.assign(
+        static_cast<std::size_t>(spec_.collisions) * static_cast<std::size_t>(bins_.bins), 0);
 }
 
 int RSpread::bin_of(long n, double r) const {

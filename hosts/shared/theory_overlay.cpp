@@ -62,19 +62,17 @@ public:
     Canvas(const pc98::Machine& machine, std::span<std::uint32_t> frame)
         : page_(machine.graphics().page(machine.graphics().visual_page())), frame_(frame) {
         const pc98::Rgb4 level = machine.graphics().palette()[kPlotBackgroundColour];
-        background_ = pc98::frame_pixel({pc98::level_to_byte(level.red),
-                                         pc98::level_to_byte(level.green),
-                                         pc98::level_to_byte(level.blue)});
+        background_ =
+            pc98::frame_pixel({pc98::level_to_byte(level.red), pc98::level_to_byte(level.green),
+                               pc98::level_to_byte(level.blue)});
         // Open while its outline (colour 0) stands whole on the page, with the frame's colour
         // at each corner just inside it.
-        window_open_ = outlined() && colour(kResultWindowLeft + 1, kResultWindowTop + 1) ==
-                                         kResultWindowFrameColour &&
-                       colour(kResultWindowRight - 1, kResultWindowTop + 1) ==
-                           kResultWindowFrameColour &&
-                       colour(kResultWindowLeft + 1, kResultWindowBottom - 1) ==
-                           kResultWindowFrameColour &&
-                       colour(kResultWindowRight - 1, kResultWindowBottom - 1) ==
-                           kResultWindowFrameColour;
+        window_open_ =
+            outlined() &&
+            colour(kResultWindowLeft + 1, kResultWindowTop + 1) == kResultWindowFrameColour &&
+            colour(kResultWindowRight - 1, kResultWindowTop + 1) == kResultWindowFrameColour &&
+            colour(kResultWindowLeft + 1, kResultWindowBottom - 1) == kResultWindowFrameColour &&
+            colour(kResultWindowRight - 1, kResultWindowBottom - 1) == kResultWindowFrameColour;
     }
 
     void put(int x, int y, std::uint32_t rgb) const {
@@ -319,7 +317,8 @@ void draw_circle(const Canvas& canvas, double radius) {
     const int reach = static_cast<int>(radius);
     for (int d = -reach; d <= reach; ++d) {
         const double across = static_cast<double>(d);
-        const int other = static_cast<int>(std::lround(std::sqrt(radius * radius - across * across)));
+        const int other =
+            static_cast<int>(std::lround(std::sqrt(radius * radius - across * across)));
         put(kTrackOriginColumn + d, kTrackOriginRow - other);
         put(kTrackOriginColumn + d, kTrackOriginRow + other);
         put(kTrackOriginColumn - other, kTrackOriginRow + d);
@@ -354,8 +353,8 @@ void TheoryOverlay::draw(const pc98::Machine& machine, std::span<std::uint32_t> 
             canvas, band.size(), [&](std::size_t k) { return band[k].lower; }, kBandColour);
         draw_rows(
             canvas, band.size(), [&](std::size_t k) { return band[k].upper; }, kBandColour);
-        draw_legend(canvas, band_legend(current_language()),
-                    kTheoryLegendTop + pc98::kGlyphHeight, kBandColour);
+        draw_legend(canvas, band_legend(current_language()), kTheoryLegendTop + pc98::kGlyphHeight,
+                    kBandColour);
     }
 }
 

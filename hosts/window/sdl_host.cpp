@@ -19,8 +19,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <stop_token>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -327,6 +327,7 @@ Settings SdlHost::settings_now(bool language_chosen) const {
     settings.window = normal_size_;
     settings.maximised =
         full ? windowed_maximised_ : (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    settings.theory = theory_.shown();
     return settings;
 }
 

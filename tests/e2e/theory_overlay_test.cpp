@@ -358,9 +358,8 @@ TEST_P(TheoryOverlay, FollowsTheExpectationOnTheRPageAndNothingElse) {
         // unless the picture has a pixel of its own there.
         for (long n = std::max(1L, 2L * (x - 50)); n <= last && column_of(n) == x; ++n) {
             const double row = row_of(r2[static_cast<std::size_t>(n)]);
-            EXPECT_TRUE(covered(row) || std::any_of(rows.begin(), rows.end(), [&](int y) {
-                            return std::abs(y - row) <= 1;
-                        }))
+            EXPECT_TRUE(covered(row) || std::any_of(rows.begin(), rows.end(),
+                                                    [&](int y) { return std::abs(y - row) <= 1; }))
                 << "n = " << n << ", row " << row;
         }
     }

@@ -145,8 +145,9 @@ TEST(SpreadBand, HoldsNinetyPercentOfAnotherEnsemble) {
         const double upper = band.quantile(n, 0.95, WithinBin::Linear);
         ASSERT_TRUE(std::isfinite(upper)) << n;
         const auto& runs = r[static_cast<std::size_t>(n - 1)];
-        const auto inside = std::count_if(runs.begin(), runs.end(),
-                                          [&](double value) { return value >= lower && value <= upper; });
+        const auto inside = std::count_if(runs.begin(), runs.end(), [&](double value) {
+            return value >= lower && value <= upper;
+        });
         EXPECT_NEAR(static_cast<double>(inside) / kRuns, 0.9, tolerance) << "n = " << n;
     }
 }
@@ -154,10 +155,10 @@ TEST(SpreadBand, HoldsNinetyPercentOfAnotherEnsemble) {
 TEST(SpreadBand, RefusesWhatItCannotCount) {
     const EnsembleSpec spec{{1, 10, 5, 1, 0, 0}, 10, 4, 0, DrawSource::ProgramSeeds};
     const SpreadBins bad[] = {
-        {std::vector<double>(9, 1.0), 10},    // a width short
-        {std::vector<double>(10, 1.0), 1},    // no bin besides the overflow bin
-        {std::vector<double>(10, 0.0), 10},   // zero width
-        {std::vector<double>(10, NAN), 10},   // not a number
+        {std::vector<double>(9, 1.0), 10},   // a width short
+        {std::vector<double>(10, 1.0), 1},   // no bin besides the overflow bin
+        {std::vector<double>(10, 0.0), 10},  // zero width
+        {std::vector<double>(10, NAN), 10},  // not a number
     };
     for (const SpreadBins& bins : bad) {
         EXPECT_THROW(RSpread(spec, bins), std::invalid_argument);
