@@ -1,7 +1,8 @@
 // The expectation of R in a real window under Xvfb: --theory shows it over the R page from the
-// start, with the band of the middle 90 % once the window's thread has it, F3 takes it away and brings it back, a screenshot holds it as the window shows it, and
-// F3 never reaches the program (which, waiting on the R page after the closing menu, would go
-// back to the menu at any key it took).
+// start, with the band of the middle 90 % once the window's thread has it, F3 takes it away and
+// brings it back, a screenshot holds it as the window shows it, and F3 never reaches the program
+// (which, waiting on the R page after the closing menu, would go back to the menu at any key it
+// took).
 #include <unistd.h>
 
 #include <gtest/gtest.h>
