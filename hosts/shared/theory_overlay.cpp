@@ -40,11 +40,12 @@ constexpr Legend kBandLegends[] = {
 };
 // The band's rows: the R page's rises 0 to 336 (350 - R / 2 > 13), then R above the plot.
 constexpr int kBandBins = 338;
-constexpr long kBandRunsPerStep = 16;
 // The movement page's origin and its plot (run_displays.cpp): x, y at column trunc(x) / 2 + 319,
 // row trunc(y) / 2 + 220, drawn only inside this box.
 constexpr int kTrackOriginColumn = 319, kTrackOriginRow = 220;
 constexpr int kTrackLeft = 13, kTrackRight = 626, kTrackTop = 54, kTrackBottom = 386;
+// Beyond this radius in pixels the circle passes outside every corner of the box.
+constexpr float kLargestCircle = 1000;
 
 const char* legend_for(const Legend (&legends)[2], std::string_view language_code) {
     for (const Legend& legend : legends) {
@@ -255,7 +256,9 @@ void TheoryOverlay::on_run_start(const CollisionState& m, int ch, double no) {
                                   std::max(collisions, circle_collisions));
     radii_.reserve(static_cast<std::size_t>(circle_collisions));
     for (long n = 1; n <= circle_collisions; ++n) {
-        radii_.push_back(static_cast<float>(std::sqrt(theory.at(n).r2) / 2));
+        // A circle this large misses the track's box whole; kept finite for the float.
+        const double radius = std::sqrt(theory.at(n).r2) / 2;
+        radii_.push_back(radius < kLargestCircle ? static_cast<float>(radius) : kLargestCircle);
     }
     parameters_ = parameters;
     band_collisions_ = collisions;
@@ -336,8 +339,10 @@ void TheoryOverlay::draw(const pc98::Machine& machine, std::span<std::uint32_t> 
     const int page = machine.graphics().visual_page();
     const Canvas canvas(machine, frame);
     if (page == 0) {
-        if (movement_ && circle_radius() >= 1) {
-            draw_circle(canvas, circle_radius());
+        const double radius = circle_radius();
+        // NaN fails both tests.
+        if (movement_ && radius >= 1 && radius < kLargestCircle) {
+            draw_circle(canvas, radius);
         }
         return;
     }
