@@ -43,8 +43,7 @@ constexpr int kLegendRight = 616;
 
 // The collision count, real, that `column` shows.
 double count_at_column(int column, long collisions) {
-    return static_cast<double>(column - kLeft) * static_cast<double>(collisions) /
-           (kRight - kLeft);
+    return static_cast<double>(column - kLeft) * static_cast<double>(collisions) / (kRight - kLeft);
 }
 
 // The whole counts below and above t, and t's share of the way between them.
@@ -260,8 +259,7 @@ ChosenRun chosen_run(const EnsembleSpec& spec, long number) {
     return chosen;
 }
 
-PlotScale plot_scale(const EnsembleResult& result, const Theory& theory,
-                     const ChosenRun* chosen) {
+PlotScale plot_scale(const EnsembleResult& result, const Theory& theory, const ChosenRun* chosen) {
     double highest = chosen != nullptr ? chosen->highest : 0;
     for (long n = 1; n <= result.collisions; ++n) {
         const Estimate& estimate = result.at(n, Quantity::R2);

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "cli/ensemble_plot_png.h"
-#include "ensemble/ensemble_plot.h"
 #include "cli/locale_language.h"
+#include "ensemble/ensemble_plot.h"
 #include "native/output_files.h"
 #include "zepha/languages.h"
 

@@ -14,9 +14,9 @@ struct PlotTexts {
     const char* title;  // the main window's title
     // Format: mt, mb, ut, vb, the initial direction in degrees and ax (each %g), the seed (%u).
     const char* parameters;
-    const char* mean;    // format: the red curve, with the runs it averages (%ld)
-    const char* band;    // the grey band of two standard errors
-    const char* theory;  // the dashed curve
+    const char* mean;        // format: the red curve, with the runs it averages (%ld)
+    const char* band;        // the grey band of two standard errors
+    const char* theory;      // the dashed curve
     const char* chosen_run;  // format: the green curve, one run with its number k (%ld)
 };
 
