@@ -146,7 +146,9 @@ void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenR
     text_at(18, 58, text);
 
     // Each entry is a sample 20 pixels wide, 6 pixels of space and its words; the entries are
-    // 24 pixels apart, closer (and from further left) when a chosen run's entry would not fit.
+    // 24 pixels apart. When a chosen run's entry would not fit so, they come closer, and from
+    // further left; and when even that is not enough (numbers of many digits), the samples are
+    // 12 pixels wide.
     char mean[64];
     std::snprintf(mean, sizeof mean, words.mean, spec.runs);
     char run[64] = "";
@@ -154,38 +156,45 @@ void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenR
         std::snprintf(run, sizeof run, words.chosen_run, chosen->number);
     }
     const int entries = chosen != nullptr ? 4 : 3;
-    const int widths = 26 * entries + text_width(mean) + text_width(words.band) +
-                       text_width(words.theory) + (chosen != nullptr ? text_width(run) : 0);
+    const int texts = text_width(mean) + text_width(words.band) + text_width(words.theory) +
+                      (chosen != nullptr ? text_width(run) : 0);
     int x = kLegendLeft;
+    int sample = 20;
     int gap = 24;
-    if (x + widths + (entries - 1) * gap > kLegendRight + 1) {
-        gap = std::max(4, (kLegendRight + 1 - x - widths) / (entries - 1));
-        x = std::max(kLegendLeftmost, kLegendRight + 1 - widths - (entries - 1) * gap);
+    constexpr int kRoom = kLegendRight + 1;
+    if (x + entries * (sample + 6) + texts + (entries - 1) * gap > kRoom) {
+        constexpr int kClosest = 8;
+        if (kLegendLeftmost + entries * (sample + 6) + texts + (entries - 1) * kClosest > kRoom) {
+            sample = 12;
+        }
+        const int widths = entries * (sample + 6) + texts;
+        gap = std::clamp((kRoom - x - widths) / (entries - 1), kClosest, gap);
+        x = std::max(kLegendLeftmost, std::min(x, kRoom - widths - (entries - 1) * gap));
     }
     const int y = 76;
     setcolor(kRed);
-    line(x, y + 8, x + 20, y + 8);
+    line(x, y + 8, x + sample, y + 8);
     setcolor(kBlack);
-    text_at(x + 26, y, mean);
-    x += 26 + text_width(mean) + gap;
+    text_at(x + sample + 6, y, mean);
+    x += sample + 6 + text_width(mean) + gap;
     setfillstyle(1, kLightGrey);
-    bar(x, y + 4, x + 20, y + 12);
+    bar(x, y + 4, x + sample, y + 12);
     setcolor(kBlack);
-    text_at(x + 26, y, words.band);
-    x += 26 + text_width(words.band) + gap;
+    text_at(x + sample + 6, y, words.band);
+    x += sample + 6 + text_width(words.band) + gap;
     setcolor(kNavy);
-    line(x, y + 8, x + 3, y + 8);
-    line(x + 8, y + 8, x + 11, y + 8);
-    line(x + 16, y + 8, x + 19, y + 8);
+    for (int dash = 0; dash < sample; dash += 8) {
+        line(x + dash, y + 8, x + dash + 3, y + 8);
+    }
     setcolor(kBlack);
-    text_at(x + 26, y, words.theory);
+    text_at(x + sample + 6, y, words.theory);
     if (chosen != nullptr) {
-        x += 26 + text_width(words.theory) + gap;
+        x += sample + 6 + text_width(words.theory) + gap;
         setcolor(kGreen);
-        line(x, y + 7, x + 20, y + 7);
-        line(x, y + 8, x + 20, y + 8);
+        line(x, y + 7, x + sample, y + 7);
+        line(x, y + 8, x + sample, y + 8);
         setcolor(kBlack);
-        text_at(x + 26, y, run);
+        text_at(x + sample + 6, y, run);
     }
 }
 
