@@ -656,6 +656,52 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
               CommandAction::ShowHelp);
 }
 
+// --chosen-run takes a run of the ensemble, 0 to runs - 1 (whatever the order of --runs), or
+// none; anything else is refused in one line, with the facts the lab's words quote.
+TEST(EnsembleCommand, ChosenRunIsOneOfTheRunsOrNone) {
+    const std::vector<std::string_view> good = {
+        "--mt",    "1", "--mb",   "10", "--ut",         "2",   "--vb",   "0",
+        "--angle", "0", "--push", "0",  "--collisions", "100", "--runs", "50",
+    };
+    const struct {
+        std::vector<std::string_view> changes;
+        std::optional<long> chosen;  // when taken
+        std::string reason;          // when refused
+        long maximum;
+    } cases[] = {
+        {{}, 0, "", 0},
+        {{"--chosen-run", "0"}, 0, "", 0},
+        {{"--chosen-run", "49"}, 49, "", 0},
+        {{"--chosen-run=none"}, std::nullopt, "", 0},
+        {{"--chosen-run", "70000", "--runs", "70001", "--draws", "independent"}, 70000, "", 0},
+        {{"--chosen-run", "50"}, 0, "bad value '50' for --chosen-run", 49},
+        {{"--chosen-run", "-1"}, 0, "bad value '-1' for --chosen-run", 49},
+        {{"--chosen-run", "1e1"}, 0, "bad value '1e1' for --chosen-run", 49},
+        {{"--chosen-run", "None"}, 0, "bad value 'None' for --chosen-run", 49},
+        {{"--chosen-run="}, 0, "bad value '' for --chosen-run", 49},
+        {{"--chosen-run", "9", "--runs", "9"}, 0, "bad value '9' for --chosen-run", 8},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> arguments = good;
+        arguments.insert(arguments.end(), c.changes.begin(), c.changes.end());
+        SCOPED_TRACE(c.changes.empty() ? "no --chosen-run" : std::string(c.changes.back()));
+        const ParsedCommand command = parse_ensemble_command(arguments, 0);
+        if (c.reason.empty()) {
+            ASSERT_EQ(command.action, CommandAction::Run) << command.error;
+            EXPECT_EQ(command.options.chosen_run, c.chosen);
+            continue;
+        }
+        ASSERT_EQ(command.action, CommandAction::Fail);
+        EXPECT_EQ(command.error, "zepha ensemble: " + c.reason + " (a whole number from 0 to " +
+                                     std::to_string(c.maximum) +
+                                     " or 'none') (try 'zepha ensemble --help')");
+        EXPECT_EQ(command.refusal.kind, Refusal::NotAWholeNumber);
+        EXPECT_EQ(command.refusal.option, "--chosen-run");
+        EXPECT_EQ(command.refusal.minimum, 0);
+        EXPECT_EQ(command.refusal.maximum, c.maximum);
+    }
+}
+
 // Masses the model cannot share out are refused for the reason that holds: a sign or two zeros,
 // or finite masses whose sum is not.
 TEST(EnsembleCommand, MassesAreRefusedForTheirOwnReason) {
@@ -1349,6 +1395,38 @@ TEST_F(EnsembleBinary, WritesItsOutputsOrSaysWhyNot) {
         EXPECT_NE(errors.find(reason), std::string::npos) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
     }
+}
+
+// The table and the CSV are the same bytes whether a run is chosen for the plot or not; the
+// plot is not.
+TEST_F(EnsembleBinary, TheChosenRunChangesThePlotAlone) {
+    const std::string base =
+        "--mt 0.1 --mb 100 --ut 10 --vb 0 --angle 0 --push 0 --collisions 300 --runs 40 --seed 9";
+    const std::string choices[] = {"", " --chosen-run 0", " --chosen-run 17", " --chosen-run none"};
+    // The report's first line says how long the runs took.
+    auto table = [&] {
+        const std::string out = read_file(dir / "out.txt");
+        return out.substr(out.find('\n') + 1);
+    };
+    std::vector<std::string> plots;
+    std::string csv, report;
+    for (const std::string& choice : choices) {
+        SCOPED_TRACE(choice);
+        ASSERT_EQ(run_binary(base + choice + " --csv t.csv --plot p.png", dir), 0)
+            << read_file(dir / "err.txt");
+        if (csv.empty()) {
+            csv = read_file(dir / "t.csv");
+            report = table();
+            ASSERT_FALSE(csv.empty());
+        }
+        EXPECT_EQ(read_file(dir / "t.csv"), csv);
+        EXPECT_EQ(table(), report);
+        plots.push_back(read_file(dir / "p.png"));
+    }
+    EXPECT_EQ(plots[0], plots[1]);  // run 0 unless told otherwise
+    EXPECT_NE(plots[1], plots[2]);
+    EXPECT_NE(plots[1], plots[3]);
+    EXPECT_NE(plots[2], plots[3]);
 }
 
 }  // namespace
