@@ -514,6 +514,26 @@ test("a lab link from the panel's Share opens the panel filled in, not started, 
     }
 });
 
+test("a lab link of the ten values before the chosen run is read, the chosen run left at run 0", async () => {
+    const { page, problems } = await openPage("?lang=en&lab=0.1,100,10,0,0,0,1000,1000,7,program");
+    assert.deepEqual(await panelValues(page), {
+        mt: "0.1",
+        mb: "100",
+        ut: "10",
+        vb: "0",
+        angle: "0",
+        push: "0",
+        runs: "1000",
+        collisions: "1000",
+        seed: "7",
+        draws: "program",
+        "chosen-run": "0",
+    });
+    assert.equal(await page.locator("#address-note").isVisible(), false, "no note of a bad link");
+    assert.deepEqual(problems, [], "no script errors on the page");
+    await page.context().close();
+});
+
 test("a bad lab link is said in the page's words, nothing of it as HTML, and the panel keeps its values", async () => {
     const good = ["0.1", "100", "10", "0", "0", "0", "50", "300", "7", "program"];
     const changed = (k, value) => good.map((v, i) => (i === k ? value : v)).join(",");
