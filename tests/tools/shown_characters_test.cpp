@@ -105,6 +105,7 @@ TEST(ShownCharacters, TheSubsetDrawsEveryTextAsTheWholeFontDoes) {
         texts.emplace_back(code + " plot mean", plot.mean);
         texts.emplace_back(code + " plot band", plot.band);
         texts.emplace_back(code + " plot theory", plot.theory);
+        texts.emplace_back(code + " plot chosen run", plot.chosen_run);
     }
 
     int pairs = 0;

@@ -11,7 +11,8 @@ namespace zepha::font_subset {
 std::vector<const char*> shown_texts() {
     std::vector<const char*> shown = every_text();
     for (const ensemble::PlotTexts& plot : ensemble::kPlotTexts) {
-        shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory});
+        shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory,
+                                   plot.chosen_run});
     }
     return shown;
 }

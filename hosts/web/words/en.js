@@ -259,6 +259,7 @@ export const en = {
             collisions: "Collisions per run",
             seed: "Seed of run 0 (empty: the clock)",
             draws: "Draws",
+            "chosen-run": "Run drawn over the mean",
         },
         drawsProgram: "the program's seeds",
         drawsIndependent: "independent",

@@ -242,6 +242,7 @@ export const ja = {
             collisions: "1 回の衝突回数",
             seed: "実行 0 のシード（空欄: 時計）",
             draws: "乱数",
+            "chosen-run": "平均に重ねて描く実行の番号",
         },
         drawsProgram: "プログラムのシード",
         drawsIndependent: "独立",
