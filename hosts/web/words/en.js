@@ -315,7 +315,8 @@ export const en = {
         badLink:
             "The address's lab= was not used: it needs ten values, comma-separated: mt, mb, " +
             "ut, vb, ai, ax, the runs, the collisions per run, the seed (or nothing) and the " +
-            "draws (program or independent). The lab below keeps its own values.",
+            "draws (program or independent), and may have an eleventh, the chosen run (or " +
+            "none). The lab below keeps its own values.",
         share: "Share these runs",
         shareTip: "The link of these values, to copy or to read as a QR code",
         shareTitle: "The link of these runs",

@@ -297,7 +297,8 @@ export const ja = {
         badLink:
             "アドレスの lab= は使いませんでした。コンマで区切った１０個の値が要ります: " +
             "mt、mb、ut、vb、ai、ax、実行回数、1 回の衝突回数、シード（空欄: 時計）、" +
-            "乱数（program か independent）。下の多数回の実行は元の値のままです。",
+            "乱数（program か independent）。１１個目に選んだ実行（または none）も置けます。" +
+            "下の多数回の実行は元の値のままです。",
         share: "この実行を共有",
         shareTip: "この値のリンク（コピーするか、QR コードで読み取ります）",
         shareTitle: "この多数回の実行のリンク",
