@@ -10,6 +10,7 @@
 #include "platform/sjis.h"
 #include "platform/sjis_text.h"
 #include "shared/run_record.h"
+#include "shared/theory_legend.h"
 #include "zepha/languages.h"
 
 namespace zepha::hosts {
@@ -22,15 +23,6 @@ constexpr int kZeroColumn = 50;
 constexpr int kZeroRow = 350;
 constexpr double kRightBound = 626;
 constexpr double kTopBound = 13;
-
-struct Legend {
-    const char* code;
-    const char* sjis;
-};
-constexpr Legend kLegends[] = {
-    {"en", "theory: sqrt(E[R^2])"},
-    {"ja", SJIS("理論値: √(E[R^2])")},
-};
 
 constexpr int kCellWidth = 8;
 constexpr int kSampleWidth = 16;  // the stroke of the curve's colour before the words
@@ -77,12 +69,12 @@ void draw_legend(std::span<std::uint32_t> frame) {
 }  // namespace
 
 const char* theory_legend(std::string_view language_code) {
-    for (const Legend& legend : kLegends) {
+    for (const TheoryLegend& legend : kTheoryLegends) {
         if (language_code == legend.code) {
             return legend.sjis;
         }
     }
-    return kLegends[0].sjis;
+    return kTheoryLegends[0].sjis;
 }
 
 void TheoryOverlay::on_run_start(const CollisionState& m, int, double no) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ensemble/plot_title.h"
+#include "shared/theory_legend.h"
 #include "zepha/languages.h"
 
 namespace zepha::font_subset {
@@ -12,6 +13,9 @@ std::vector<const char*> shown_texts() {
     std::vector<const char*> shown = every_text();
     for (const ensemble::PlotTexts& plot : ensemble::kPlotTexts) {
         shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory});
+    }
+    for (const hosts::TheoryLegend& legend : hosts::kTheoryLegends) {
+        shown.push_back(legend.sjis);
     }
     return shown;
 }
