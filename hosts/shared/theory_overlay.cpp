@@ -12,6 +12,7 @@
 #include "platform/sjis.h"
 #include "platform/sjis_text.h"
 #include "shared/run_record.h"
+#include "shared/theory_legend.h"
 #include "zepha/display_mode.h"
 #include "zepha/languages.h"
 
@@ -26,18 +27,6 @@ constexpr int kZeroRow = 350;
 constexpr double kRightBound = 626;
 constexpr double kTopBound = 13;
 
-struct Legend {
-    const char* code;
-    const char* sjis;
-};
-constexpr Legend kLegends[] = {
-    {"en", "theory: sqrt(E[R^2])"},
-    {"ja", SJIS("理論値: √(E[R^2])")},
-};
-constexpr Legend kBandLegends[] = {
-    {"en", "middle 90% of R over 4096 runs"},
-    {"ja", SJIS("R の中央 90% (4096 回の実行)")},
-};
 // The band's rows: the R page's rises 0 to 336 (350 - R / 2 > 13), then R above the plot.
 constexpr int kBandBins = 338;
 // The movement page's origin and its plot (run_displays.cpp): x, y at column trunc(x) / 2 + 319,
@@ -47,8 +36,8 @@ constexpr int kTrackLeft = 13, kTrackRight = 626, kTrackTop = 54, kTrackBottom =
 // Beyond this radius in pixels the circle passes outside every corner of the box.
 constexpr float kLargestCircle = 1000;
 
-const char* legend_for(const Legend (&legends)[2], std::string_view language_code) {
-    for (const Legend& legend : legends) {
+const char* legend_for(std::span<const TheoryLegend> legends, std::string_view language_code) {
+    for (const TheoryLegend& legend : legends) {
         if (language_code == legend.code) {
             return legend.sjis;
         }
@@ -152,7 +141,7 @@ void draw_legend(const Canvas& canvas, const char* sjis, int top, std::uint32_t 
 }  // namespace
 
 const char* theory_legend(std::string_view language_code) {
-    return legend_for(kLegends, language_code);
+    return legend_for(kTheoryLegends, language_code);
 }
 
 const char* band_legend(std::string_view language_code) {

@@ -106,6 +106,10 @@ public:
     // or does the work here.
     void complete_band();
     const BandJob* band() const { return band_.get(); }
+    // For a host without a thread for it: whether the band's work waits for the calling thread,
+    // and the next `runs` of it, true when that made the band ready. Allocates nothing.
+    bool band_waiting() const { return shown_ && band_ != nullptr && !runner_ && !band_->done(); }
+    bool advance_band(long runs) { return band_waiting() && band_->step(runs); }
 
     // The curve and the circle of the run that starts, for as many collisions as it makes (at
     // most as many as the R page has columns for, kCircleLastCollision for the circle).

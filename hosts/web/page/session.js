@@ -116,6 +116,9 @@ export function commandArguments() {
     if (["0", "no", "off"].includes(options.get("mouse"))) {
         result.push("--no-mouse");
     }
+    if (options.get("theory") === "1") {
+        result.push("--theory");
+    }
     // The form's answers, read by the command line's own rule. A line end in them would split
     // the argument in two (one a line): it goes as a carriage return, a control character the
     // rule refuses.
