@@ -51,6 +51,7 @@ using pc98::malloc;
 using pc98::printf;
 using pc98::putchar;
 using pc98::puts;
+using pc98::write_stdout;
 using pc98::rand;
 using pc98::scanf;
 using pc98::sin;

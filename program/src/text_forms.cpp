@@ -2,6 +2,7 @@
 // collision, all on the text plane in the colour last set.
 #include <cstring>
 
+#include "platform/text_format.h"
 #include "routines.h"
 #include "zepha/display_mode.h"
 
@@ -83,16 +84,47 @@ void result(double mt, double mb, double ut, double vb, double ai, double ax, in
 
 void data_out(double i, double r) {
     const Texts& text = texts();
+    // Both pages get the same bytes: they are formatted once, from formats parsed once for
+    // the language's table, and written twice, as the four calls to printf would write them.
+    struct FigureFormats {
+        pc98::TextFormat number{""};
+        pc98::TextFormat distance{""};
+    };
+    thread_local FigureFormats formats;
+    if (formats.number.text() != text.collision_number ||
+        formats.distance.text() != text.distance) {
+        formats = FigureFormats{pc98::TextFormat(text.collision_number),
+                                pc98::TextFormat(text.distance)};
+    }
+    char bytes[256];
+    std::size_t length = 0;
+    const auto add = [&](int added) {
+        if (added < 0 || static_cast<std::size_t>(added) >= sizeof bytes - length) {
+            return false;
+        }
+        length += static_cast<std::size_t>(added);
+        return true;
+    };
+    const bool formatted = add(locate_text(bytes, sizeof bytes, 65, 4)) &&
+                           add(formats.number.format(bytes + length, sizeof bytes - length, i)) &&
+                           add(locate_text(bytes + length, sizeof bytes - length, 65, 5)) &&
+                           add(formats.distance.format(bytes + length, sizeof bytes - length, r));
+    if (!formatted) {
+        // Text too long for the buffer, or a format the parsed one does not take: printf's
+        // own way.
+        for (int page = 0; page < 2; ++page) {
+            setactivepage(page);
+            locate(65, 4);
+            printf(text.collision_number, i);
+            locate(65, 5);
+            printf(text.distance, r);
+        }
+        return;
+    }
     setactivepage(0);
-    locate(65, 4);
-    printf(text.collision_number, i);
-    locate(65, 5);
-    printf(text.distance, r);
+    write_stdout(bytes, length);
     setactivepage(1);
-    locate(65, 4);
-    printf(text.collision_number, i);
-    locate(65, 5);
-    printf(text.distance, r);
+    write_stdout(bytes, length);
 }
 
 }  // namespace zepha
