@@ -531,8 +531,7 @@ TextFormat::TextFormat(const char* format) : text_(format) {
                 }
                 conversion.letter = *at == 'c' ? Letter::Character : Letter::Text;
                 conversion.kind = *at == 'c' ? Kind::Int : Kind::Text;
-                conversion.general =
-                    conversion.general || (*at == 'c' && conversion.has_precision);
+                conversion.general = conversion.general || (*at == 'c' && conversion.has_precision);
                 break;
             default:
                 valid_ = false;  // %n, %p, lengths other than l and ll, the end of the format
@@ -637,9 +636,8 @@ int TextFormat::format_common(char* data, std::size_t capacity, const FormatArg*
             case Letter::End:
                 return kLeftToCLibrary;
         }
-        if (!converted ||
-            !out.field(converted->text, converted->length, static_cast<std::size_t>(width),
-                       conversion.left)) {
+        if (!converted || !out.field(converted->text, converted->length,
+                                     static_cast<std::size_t>(width), conversion.left)) {
             return kLeftToCLibrary;
         }
     }

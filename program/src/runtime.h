@@ -51,11 +51,11 @@ using pc98::malloc;
 using pc98::printf;
 using pc98::putchar;
 using pc98::puts;
-using pc98::write_stdout;
 using pc98::rand;
 using pc98::scanf;
 using pc98::sin;
 using pc98::srand;
 using pc98::time;
+using pc98::write_stdout;
 
 }  // namespace zepha

@@ -118,11 +118,10 @@ void data_out(double i, double r) {
         length += static_cast<std::size_t>(added);
         return true;
     };
-    const bool formatted =
-        add_place(formats.number_place, formats.number_place_length) &&
-        add(formats.number.format(bytes + length, sizeof bytes - length, i)) &&
-        add_place(formats.distance_place, formats.distance_place_length) &&
-        add(formats.distance.format(bytes + length, sizeof bytes - length, r));
+    const bool formatted = add_place(formats.number_place, formats.number_place_length) &&
+                           add(formats.number.format(bytes + length, sizeof bytes - length, i)) &&
+                           add_place(formats.distance_place, formats.distance_place_length) &&
+                           add(formats.distance.format(bytes + length, sizeof bytes - length, r));
     if (!formatted) {
         // Text too long for the buffer, or a format the parsed one does not take: printf's
         // own way.

@@ -38,9 +38,9 @@ void expect_as_snprintf(const char* format, const Args&... args) {
 }
 
 TEST(TextFormat, RealsAsTheCLibraryRoundsThem) {
-    const char* formats[] = {"No. %5.0lf", "R  = %7.3lf", "%f",     "%.0f",   "%.1f",
-                             "%-9.2f|",    "%3.15f",      "%.20f",  "%.64f",  "%12.5lf",
-                             "%e",         "%+.3f",       "%08.3f", "%g",     "% f",
+    const char* formats[] = {"No. %5.0lf", "R  = %7.3lf", "%f",     "%.0f",    "%.1f",
+                             "%-9.2f|",    "%3.15f",      "%.20f",  "%.64f",   "%12.5lf",
+                             "%e",         "%+.3f",       "%08.3f", "%g",      "% f",
                              "%.*f",       "%*.*f",       "%-*f|",  "%4000.1f"};
     const double values[] = {0.0,
                              -0.0,
@@ -108,9 +108,13 @@ TEST(TextFormat, WrongArgumentsAndUnknownFormatsGiveMinusOneAndWriteNothing) {
         bool valid;
     };
     const Case cases[] = {
-        {"%d", true}, {"%lld", true}, {"%s", true}, {"%*d", true}, {"%f %f", true},
-        {"%n", false}, {"%p", false}, {"%hd", false}, {"%Lf", false}, {"%lls", false},
-        {"%", false}, {"%5", false}, {"%1$d", false}, {"%d%d%d%d%d%d%d%d%d", false},
+        {"%d", true},    {"%lld", true},
+        {"%s", true},    {"%*d", true},
+        {"%f %f", true}, {"%n", false},
+        {"%p", false},   {"%hd", false},
+        {"%Lf", false},  {"%lls", false},
+        {"%", false},    {"%5", false},
+        {"%1$d", false}, {"%d%d%d%d%d%d%d%d%d", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
