@@ -29,7 +29,13 @@ void expect_as_snprintf(const char* format, const Args&... args) {
         char got[512];
         std::memset(expected, '#', sizeof expected);
         std::memset(got, '#', sizeof got);
-        const int expected_length = std::snprintf(expected, capacity, format, args...);
+        // Without arguments, one int that C ignores, so that the format is not a lone string.
+        int expected_length = 0;
+        if constexpr (sizeof...(Args) == 0) {
+            expected_length = std::snprintf(expected, capacity, format, 0);
+        } else {
+            expected_length = std::snprintf(expected, capacity, format, args...);
+        }
         const int got_length = parsed.format(got, capacity, args...);
         ASSERT_EQ(got_length, expected_length) << format << " capacity " << capacity;
         ASSERT_EQ(std::string(got, capacity), std::string(expected, capacity))
