@@ -95,7 +95,8 @@ void data_out(double i, double r) {
         int number_place_length = locate_text(number_place, sizeof number_place, 65, 4);
         int distance_place_length = locate_text(distance_place, sizeof distance_place, 65, 5);
     };
-    thread_local FigureFormats formats;
+    // The program runs on one thread, as the language it shows is one for the process.
+    static FigureFormats formats;
     if (formats.number.text() != text.collision_number ||
         formats.distance.text() != text.distance) {
         formats.number = pc98::TextFormat(text.collision_number);
