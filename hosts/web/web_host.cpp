@@ -78,9 +78,10 @@ constexpr auto kTimeSlice = 12ms;
 // picture moves on about ten times a second. The turn after a frame costs the browser 6-8 ms
 // (it paints the frame before it runs anything else), a turn without one under a millisecond.
 constexpr auto kFastTimeSlice = 20ms;
-// The band of R over the R page is worked out between the program's turns, this many of its
-// runs a turn (at most 32 x 1151 collisions, 2-3 ms on a desktop) until it is ready.
-constexpr long kBandRunsPerTurn = 32;
+// The band of R over the R page is worked out between the program's turns, for about this long
+// a turn, a few of its runs at a time (each at most 1151 collisions), until it is ready.
+constexpr auto kBandWorkPerTurn = 6ms;
+constexpr long kBandRunsPerStep = 4;
 constexpr auto kFastFrameInterval = 100ms;
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
@@ -245,10 +246,13 @@ bool WebHost::work_on_band() {
     if (!theory_.band_waiting()) {
         return false;
     }
-    if (theory_.advance_band(kBandRunsPerTurn)) {
-        wait_.invalidate();  // the band is ready: a frame with it is owed
-        return false;
-    }
+    const auto until = Clock::now() + kBandWorkPerTurn;
+    do {
+        if (theory_.advance_band(kBandRunsPerStep)) {
+            wait_.invalidate();  // the band is ready: a frame with it is owed
+            return false;
+        }
+    } while (Clock::now() < until);
     return true;
 }
 

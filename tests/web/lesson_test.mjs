@@ -16,6 +16,8 @@ const native = kNative;
 
 // mt, mb, ut, vb, ai, ax, ch and, in mode 1, no.
 const kLongRun = ["1", "10", "5", "1", "90", "0", "1", "100000"];
+// How long the band of R over the R page may take to be worked out on a loaded machine.
+const kBandWaitMs = 20000;
 
 const site = useSite({ page: { viewport: { width: 1280, height: 720 }, acceptDownloads: true } });
 const { openPage } = site;
@@ -453,7 +455,13 @@ test("Theory and F3 show and hide the expectation of R over the R page, as the n
                         now
                     );
                 }
-                const { same, difference } = await matchesShot(page, shots[now]);
+                // Shown, the band of R over 4096 runs is worked out between the program's
+                // turns before it is drawn: the picture may take a few seconds to match.
+                const { same, difference } = await matchesShot(
+                    page,
+                    shots[now],
+                    now ? kBandWaitMs : undefined
+                );
                 assert.ok(same, `${what}: the native shot: ${JSON.stringify(difference)}`);
                 const curve = await curvePixels(page);
                 assert.ok(now ? curve > 200 : curve === 0, `${what}: ${curve} pixels of the curve`);
