@@ -222,6 +222,13 @@ test("Share: the run's link, copied and as a QR code that decodes to it, reprodu
         await page.getByRole("button", { name: "Copy the link", exact: true }).click();
         await page.locator("#share-status", { hasText: "copied" }).waitFor();
         assert.equal(await page.evaluate(() => navigator.clipboard.readText()), afterTheRun);
+        // With the expectation of R shown, the link shows it too.
+        await page.keyboard.press("Escape");
+        await page.keyboard.press("F3");
+        await page.waitForFunction(() => window.Module.zephaPage.state.theory);
+        await page.keyboard.press("F2");
+        await page.locator("#share-dialog").waitFor({ state: "visible" });
+        assert.equal(await page.locator("#share-link").inputValue(), `${afterTheRun}&theory=1`);
         assert.deepEqual(problems, [], "no script errors on the page");
         await page.context().close();
 

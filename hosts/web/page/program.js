@@ -263,7 +263,12 @@ Module.zephaPage = {
     // What Share makes the link of: the seed of this start, the last run the
     // program started (its own seed in it) and the pace.
     shared() {
-        return { seed: session.session.seed, run: Module.zephaLastRun ?? null, pace: bar.pace };
+        return {
+            seed: session.session.seed,
+            run: Module.zephaLastRun ?? null,
+            pace: bar.pace,
+            theory: bar.theory,
+        };
     },
 
     refuse(reason) {

@@ -1,6 +1,7 @@
 // Share, under the seed below the picture (the bar is full at a laptop's width): the link of the
-// run on the screen (its seed, the answers it was started with, the language and the pace), in a
-// dialog with a button that copies it and a QR code to read from the back of a room. The Share button or its key opens it; Esc or Close closes it, and the
+// run on the screen (its seed, the answers it was started with, the language, the pace and the
+// expectation of R when shown), in a dialog with a button that copies it and a QR code to read
+// from the back of a room. The Share button or its key opens it; Esc or Close closes it, and the
 // keyboard goes back where it was. The program sees none of these keys.
 import { kShareKey } from "../protocol.js";
 import { keyedDialog } from "./dialog.js";
@@ -27,7 +28,7 @@ export function runAnswers(run) {
 
 // The address of the run: `base` is the page's own address without its query; the answers
 // come from the last run of this seed, else from the address the page was opened with.
-export function lessonLink(base, { seed, run, pace }, language, openedWith) {
+export function lessonLink(base, { seed, run, pace, theory }, language, openedWith) {
     const parts = [];
     if (seed !== null) {
         parts.push(`seed=${seed}`);
@@ -44,6 +45,9 @@ export function lessonLink(base, { seed, run, pace }, language, openedWith) {
     parts.push(`lang=${encodeURIComponent(language)}`);
     if (pace !== null) {
         parts.push(`speed=${pace}`);
+    }
+    if (theory) {
+        parts.push("theory=1");
     }
     return `${base}?${parts.join("&")}`;
 }
@@ -90,7 +94,9 @@ export function setUpShare(words, language) {
         let link = given;
         if (typeof link !== "string") {
             const page = window.Module?.zephaPage;
-            const shared = page ? page.shared() : { seed: null, run: null, pace: null };
+            const shared = page
+                ? page.shared()
+                : { seed: null, run: null, pace: null, theory: false };
             const base = window.location.origin + window.location.pathname;
             const opened = new URLSearchParams(window.location.search);
             link = lessonLink(base, shared, language, opened);
