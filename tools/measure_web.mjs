@@ -6,8 +6,10 @@
 //     `zepha --headless --speed 0` from a script, timed for the whole run (movement mode, a
 //     million collisions, seed 7) less the same session with a single collision, so that the
 //     program's start-up, its form and its end are not counted;
-//   - the lab against `zepha ensemble --threads 1` on the same ensemble (the command's own
-//     figure of its time, and the lab's from Run to its last report);
+//   - the lab against `zepha ensemble --threads N` on the same ensemble, 65,536 runs of 3,000
+//     collisions, for each N of --lab-threads (the lab on N workers: the browser made to say it
+//     has N cores); the command's own figure of its time, and the lab's from Run to its last
+//     report;
 //   - the browser's CPU while the page waits at the confirmation bar, against an empty page: the
 //     user and system time of all the browser's processes over a quiet interval;
 //   - the time to the page's first frame over a throttled link (1.6 Mbit/s each way, and 150 ms
@@ -21,7 +23,9 @@
 // while the lab runs, each key's time to the next frame.
 //
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
-//                                   [--pace-seconds P]
+//                                   [--pace-seconds P] [--lab-threads 1,4] [--lab-only]
+// (--lab-threads: 1 and this machine's cores, at most 16, unless given; --lab-only: the lab's
+// measurement alone)
 // (SITE: build-web/site; PROGRAM: build/zepha; playwright-core from tests/web/node_modules,
 // which `npm ci` in tests/web installs; CHROMIUM names the browser)
 import { execFileSync, spawn } from "node:child_process";
@@ -40,6 +44,8 @@ const settings = {
     repeats: 3,
     seconds: 10,
     paceSeconds: 60,
+    labThreads: [1, Math.min(16, os.availableParallelism())],
+    labOnly: false,
 };
 {
     const words = process.argv.slice(2);
@@ -52,6 +58,10 @@ const settings = {
             settings.seconds = Number(words[++i]);
         } else if (words[i] === "--pace-seconds") {
             settings.paceSeconds = Number(words[++i]);
+        } else if (words[i] === "--lab-threads") {
+            settings.labThreads = words[++i].split(",").map(Number);
+        } else if (words[i] === "--lab-only") {
+            settings.labOnly = true;
         } else {
             settings.site = words[i];
         }
@@ -71,8 +81,8 @@ const kLab = {
     vb: "1",
     angle: "0",
     push: "0",
-    collisions: "1000",
-    runs: "10000",
+    collisions: "3000",
+    runs: "65536",
     seed: "1",
 };
 // The link of a slow school network: 1.6 Mbit/s each way, and 150 ms that CDP adds once to
@@ -83,6 +93,9 @@ const kLink = {
     downloadThroughput: 1.6e6 / 8,
     uploadThroughput: 1.6e6 / 8,
 };
+
+// Ends the measurements after the lab's, with --lab-only.
+class LabOnly extends Error {}
 
 const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
@@ -124,12 +137,12 @@ function nativeRate() {
     return (kCollisions - 1) / (whole - bare);
 }
 
-// The native command's own figure of its time for the lab's ensemble on one thread.
-function nativeEnsembleSeconds() {
+// The native command's own figure of its time for the lab's ensemble on `threads` threads.
+function nativeEnsembleSeconds(threads) {
     const options = Object.entries(kLab).flatMap(([name, value]) => [`--${name}`, value]);
     const report = execFileSync(
         settings.native,
-        ["ensemble", ...options, "--draws", "independent", "--threads", "1"],
+        ["ensemble", ...options, "--draws", "independent", "--threads", String(threads)],
         { stdio: ["ignore", "pipe", "ignore"] }
     ).toString();
     const found = /, ([0-9.]+) seconds\n/.exec(report);
@@ -234,9 +247,13 @@ async function idleShare(browser, pid, open) {
     return share;
 }
 
-// The lab's seconds from Run to its last report, for the same ensemble as the native command's.
-async function labSeconds(browser, address) {
+// The lab's seconds from Run to its last report, for the same ensemble as the native command's,
+// on as many workers as `cores`, which the browser is made to say it has.
+async function labSeconds(browser, address, cores) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    await context.addInitScript((count) => {
+        Object.defineProperty(Navigator.prototype, "hardwareConcurrency", { get: () => count });
+    }, cores);
     const page = await context.newPage();
     await page.goto(`${address}?seed=1`);
     await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
@@ -252,8 +269,11 @@ async function labSeconds(browser, address) {
         timeout: kRunMs,
         polling: 50,
     });
-    const seconds = await page.evaluate(() => window.zephaLab.state.seconds);
+    const { seconds, workers } = await page.evaluate(() => window.zephaLab.state);
     await context.close();
+    if (workers !== cores) {
+        throw new Error(`the lab ran on ${workers} workers, not ${cores}`);
+    }
     return seconds;
 }
 
@@ -372,8 +392,9 @@ let keys = { answers: [], stillRunning: false };
 const results = {
     native: [],
     page: [],
-    labNative: [],
-    lab: [],
+    // By the threads: the native command's seconds and the lab's.
+    labNative: new Map(settings.labThreads.map((threads) => [threads, []])),
+    lab: new Map(settings.labThreads.map((threads) => [threads, []])),
     idlePage: [],
     idleBlank: [],
     frame: [],
@@ -382,22 +403,24 @@ const results = {
 };
 try {
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+        for (const threads of settings.labThreads) {
+            const nativeOne = nativeEnsembleSeconds(threads);
+            const labOne = await labSeconds(browser, address, threads);
+            results.labNative.get(threads).push(nativeOne);
+            results.lab.get(threads).push(labOne);
+            console.log(
+                `ensemble of ${kLab.runs} x ${kLab.collisions} on ${threads} threads: native ${nativeOne.toFixed(2)} s, lab ${labOne.toFixed(2)} s (${(nativeOne / labOne).toFixed(2)} of native)`
+            );
+        }
+    }
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const nativeOne = nativeRate();
         const pageOne = await pageRate(browser, address);
         results.native.push(nativeOne);
         results.page.push(pageOne);
         console.log(`collisions/s: native ${Math.round(nativeOne)}, page ${Math.round(pageOne)}`);
     }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
-        const nativeOne = nativeEnsembleSeconds();
-        const labOne = await labSeconds(browser, address);
-        results.labNative.push(nativeOne);
-        results.lab.push(labOne);
-        console.log(
-            `ensemble of ${kLab.runs} x ${kLab.collisions}: native on 1 thread ${nativeOne.toFixed(2)} s, lab ${labOne.toFixed(2)} s (${(nativeOne / labOne).toFixed(2)} of native)`
-        );
-    }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const atMenu = await idleShare(browser, pid, async (page) => {
             await page.goto(`${address}?seed=1`);
             await settle(page);
@@ -410,7 +433,7 @@ try {
             `browser CPU over ${settings.seconds} s: at the menu ${(atMenu * 100).toFixed(2)} %, empty page ${(blank * 100).toFixed(2)} %`
         );
     }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const { ms, bytes } = await firstFrame(browser, address);
         results.frame.push(ms);
         results.bytes.push(bytes);
@@ -418,12 +441,15 @@ try {
             `first frame over the throttled link: ${Math.round(ms)} ms, ${Math.round(bytes / 1024)} KiB fetched`
         );
     }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const { ms } = await firstFrame(browser, address, kSlowDevice);
         results.slowFrame.push(ms);
         console.log(
             `first frame over the throttled link, CPU slowed ${kSlowDevice} times: ${Math.round(ms)} ms`
         );
+    }
+    if (settings.labOnly) {
+        throw new LabOnly();
     }
     paced = await pacedRun(browser, address, kSlowDevice, settings.paceSeconds);
     for (const mark of paced) {
@@ -435,24 +461,33 @@ try {
     console.log(
         `keys while the lab runs, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
     );
+} catch (error) {
+    if (!(error instanceof LabOnly)) {
+        throw error;
+    }
 } finally {
     await browser.close();
     server.kill();
 }
 
+console.log("");
+for (const threads of settings.labThreads) {
+    const lab = median(results.lab.get(threads));
+    const labNative = median(results.labNative.get(threads));
+    console.log(
+        `lab, ${kLab.runs} x ${kLab.collisions} on ${threads} threads: ${lab.toFixed(2)} s; native ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed; goal >= 0.6)`
+    );
+}
+if (settings.labOnly) {
+    process.exit(0);
+}
 const native = median(results.native);
 const page = median(results.page);
-console.log("");
 console.log(
     `native headless, --speed 0: ${Math.round(native)} collisions/s, first collision to last`
 );
 console.log(
     `page, ?speed=0:             ${Math.round(page)} collisions/s (${(page / native).toFixed(2)} of native; goal >= 0.5)`
-);
-const lab = median(results.lab);
-const labNative = median(results.labNative);
-console.log(
-    `lab, ${kLab.runs} x ${kLab.collisions}:        ${lab.toFixed(2)} s; native on 1 thread ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed)`
 );
 console.log(
     `at the confirmation bar:    ${(median(results.idlePage) * 100).toFixed(2)} % of a core; empty page ${(median(results.idleBlank) * 100).toFixed(2)} %; ` +
