@@ -468,29 +468,35 @@ test("on the browser's cores the CSV is still the native one byte for byte, and 
     for (const { cores, workers } of kCores) {
         const where = `${cores} cores`;
         const { page, problems } = await openWithCores("?seed=1&lang=en", cores);
-        // A long ensemble first, stopped: its runners' late sums must not reach the next one.
+        // A long ensemble first, stopped as soon as its runners hold their first shares, and the
+        // next one started the moment the panel can: the stopped runners' late sums, of the
+        // same shares' numbers, must not reach it.
         await fillPanel(page, { ...kShared.values, runs: "65536", collisions: "3000" });
         await page.click("#lab-run");
-        await page.waitForFunction(() => window.zephaLab.state.reports >= 3, null, {
+        await page.waitForFunction(() => window.zephaLab.state.reports >= 1, null, {
             timeout: kRunMs,
         });
-        await page.click("#lab-stop");
-        await page.waitForFunction(() => !window.zephaLab.state.running, null, {
-            timeout: kSettleMs,
-        });
-        const stopped = await page.evaluate(() => ({ ...window.zephaLab.state }));
+        const stopped = await page.evaluate(async (values) => {
+            const lab = window.zephaLab.state;
+            document.getElementById("lab-stop").click();
+            while (lab.running) {
+                await new Promise((resolve) => setTimeout(resolve, 0));
+            }
+            const seen = { ...lab, said: document.getElementById("lab-status").innerText };
+            for (const [name, value] of Object.entries(values)) {
+                document.getElementById("lab-" + name).value = value;
+            }
+            document.getElementById("lab-run").click();
+            return seen;
+        }, kShared.values);
         assert.equal(stopped.workers, workers, `${where}: the workers`);
         assert.ok(stopped.runsDone < 65536, `${where}: stopped before the end`);
-        assert.match(await page.locator("#lab-status").innerText(), /[Ss]topped/, where);
-        await page.waitForTimeout(500);
-        assert.equal(
-            await page.evaluate(() => window.zephaLab.state.reports),
-            stopped.reports,
-            `${where}: no report after Stop`
+        assert.match(stopped.said, /[Ss]topped/, where);
+        await page.waitForFunction(
+            () => window.zephaLab.state.done || window.zephaLab.state.refused !== null,
+            null,
+            { timeout: kRunMs, polling: 50 }
         );
-
-        await fillPanel(page, kShared.values);
-        await runPanel(page);
         const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
         assert.equal(state.refused, null, `${where}: not refused`);
         assert.equal(state.workers, workers, `${where}: the workers`);
@@ -503,6 +509,23 @@ test("on the browser's cores the CSV is still the native one byte for byte, and 
         assert.ok(
             csv.equals(expected),
             `${where}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`
+        );
+        // Stopped again in the middle of a long ensemble: nothing more comes of it.
+        await fillPanel(page, { runs: "65536", collisions: "3000" });
+        await page.click("#lab-run");
+        await page.waitForFunction(() => window.zephaLab.state.reports >= 3, null, {
+            timeout: kRunMs,
+        });
+        await page.click("#lab-stop");
+        await page.waitForFunction(() => !window.zephaLab.state.running, null, {
+            timeout: kSettleMs,
+        });
+        const reports = await page.evaluate(() => window.zephaLab.state.reports);
+        await page.waitForTimeout(500);
+        assert.equal(
+            await page.evaluate(() => window.zephaLab.state.reports),
+            reports,
+            `${where}: no report after Stop`
         );
         assert.deepEqual(problems, [], `${where}: no script errors on the page`);
         await page.context().close();
