@@ -25,7 +25,7 @@
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
 //                                   [--pace-seconds P] [--lab-threads 1,4] [--lab-only]
 // (--lab-threads: 1 and this machine's cores, at most 16, unless given; --lab-only: the lab's
-// measurement alone)
+// measurements alone, its speeds and the keys typed while it runs)
 // (SITE: build-web/site; PROGRAM: build/zepha; playwright-core from tests/web/node_modules,
 // which `npm ci` in tests/web installs; CHROMIUM names the browser)
 import { execFileSync, spawn } from "node:child_process";
@@ -358,9 +358,9 @@ async function keysWhileLabRuns(browser, address, slowdown, keys) {
         await page.waitForTimeout(400);
     }
     const answers = await page.evaluate(() => window.keyAnswers);
-    const stillRunning = await page.evaluate(() => window.zephaLab.state.running);
+    const { running: stillRunning, workers } = await page.evaluate(() => window.zephaLab.state);
     await context.close();
-    return { answers, stillRunning };
+    return { answers, stillRunning, workers };
 }
 
 async function firstFrame(browser, address, slowdown = 1) {
@@ -388,7 +388,7 @@ const { server, address } = await serve();
 const browser = await launchBrowser();
 const pid = process.pid;
 let paced = [];
-let keys = { answers: [], stillRunning: false };
+let keys = { answers: [], stillRunning: false, workers: 0 };
 const results = {
     native: [],
     page: [],
@@ -448,6 +448,10 @@ try {
             `first frame over the throttled link, CPU slowed ${kSlowDevice} times: ${Math.round(ms)} ms`
         );
     }
+    keys = await keysWhileLabRuns(browser, address, kSlowDevice, 9);
+    console.log(
+        `keys while the lab runs on ${keys.workers} workers, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
+    );
     if (settings.labOnly) {
         throw new LabOnly();
     }
@@ -457,10 +461,6 @@ try {
             `paced run, CPU slowed ${kSlowDevice} times: ${mark.collisions} collisions in ${mark.seconds.toFixed(1)} s (${(mark.collisions / mark.seconds).toFixed(1)} a second)`
         );
     }
-    keys = await keysWhileLabRuns(browser, address, kSlowDevice, 9);
-    console.log(
-        `keys while the lab runs, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
-    );
 } catch (error) {
     if (!(error instanceof LabOnly)) {
         throw error;
@@ -478,6 +478,9 @@ for (const threads of settings.labThreads) {
         `lab, ${kLab.runs} x ${kLab.collisions} on ${threads} threads: ${lab.toFixed(2)} s; native ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed; goal >= 0.6)`
     );
 }
+console.log(
+    `keys while the lab runs on ${keys.workers} workers, slowed: slowest ${Math.round(Math.max(...keys.answers))} ms to the next frame (goal < 100 ms)`
+);
 if (settings.labOnly) {
     process.exit(0);
 }
@@ -499,9 +502,6 @@ console.log(
 const last = paced[paced.length - 1];
 console.log(
     `paced run, CPU slowed ${kSlowDevice} times: ${(last.collisions / last.seconds / 60).toFixed(3)} of 60 a second over ${last.seconds.toFixed(0)} s`
-);
-console.log(
-    `keys while the lab runs, slowed: slowest ${Math.round(Math.max(...keys.answers))} ms to the next frame (goal < 100 ms)`
 );
 console.log(
     `the same, CPU slowed ${kSlowDevice} times: ${Math.round(median(results.slowFrame))} ms (goal < 2500 ms; ${(median(results.slowFrame) / median(results.frame)).toFixed(2)} of the fast CPU's)`

@@ -3,7 +3,9 @@
 // block order. How many blocks make a share changes only who runs them. The order of
 // every addition is thus fixed by the ensemble alone, never by the threads. One thread needs no
 // other: it runs the blocks in order on the calling thread, which is also how the web page's
-// worker takes them, a few at a time, with no threads at all.
+// worker takes them, a few at a time, with no threads at all. The page's workers on several
+// cores run shares of blocks apart (run_blocks) and one of them joins their sums in block order
+// (join_block), with the same add_block.
 #include "ensemble/ensemble.h"
 
 #include <algorithm>
