@@ -24,8 +24,10 @@
 //
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
 //                                   [--pace-seconds P] [--lab-threads 1,4] [--lab-only]
+//                                   [--keys-cores N]
 // (--lab-threads: 1 and this machine's cores, at most 16, unless given; --lab-only: the lab's
-// measurements alone, its speeds and the keys typed while it runs)
+// measurements alone, its speeds and the keys typed while it runs; --keys-cores: the cores the
+// browser says it has while the keys are typed, its own unless given)
 // (SITE: build-web/site; PROGRAM: build/zepha; playwright-core from tests/web/node_modules,
 // which `npm ci` in tests/web installs; CHROMIUM names the browser)
 import { execFileSync, spawn } from "node:child_process";
@@ -46,6 +48,7 @@ const settings = {
     paceSeconds: 60,
     labThreads: [1, Math.min(16, os.availableParallelism())],
     labOnly: false,
+    keysCores: undefined,
 };
 {
     const words = process.argv.slice(2);
@@ -60,6 +63,8 @@ const settings = {
             settings.paceSeconds = Number(words[++i]);
         } else if (words[i] === "--lab-threads") {
             settings.labThreads = words[++i].split(",").map(Number);
+        } else if (words[i] === "--keys-cores") {
+            settings.keysCores = Number(words[++i]);
         } else if (words[i] === "--lab-only") {
             settings.labOnly = true;
         } else {
@@ -278,8 +283,16 @@ async function labSeconds(browser, address, cores) {
 }
 
 // A page with the browser's CPU slowed `slowdown` times, at `query`, settled.
-async function slowedPage(browser, address, query, slowdown) {
+// With `cores`, the browser says it has that many (the lab's workers).
+async function slowedPage(browser, address, query, slowdown, cores) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    if (cores !== undefined) {
+        await context.addInitScript((count) => {
+            Object.defineProperty(Navigator.prototype, "hardwareConcurrency", {
+                get: () => count,
+            });
+        }, cores);
+    }
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
@@ -320,15 +333,23 @@ async function pacedRun(browser, address, slowdown, seconds) {
     return marks;
 }
 
-// Keys typed into the program's form while the lab runs a long ensemble, on a slowed CPU: the
+// Keys typed into the program's form while the lab runs a long ensemble (65,536 x 20,000) on
+// the browser's cores, the page's CPU slowed: the
 // milliseconds from each key's event to the first frame presented after it.
 async function keysWhileLabRuns(browser, address, slowdown, keys) {
-    const { context, page } = await slowedPage(browser, address, "?seed=1", slowdown);
+    const { context, page } = await slowedPage(
+        browser,
+        address,
+        "?seed=1",
+        slowdown,
+        settings.keysCores
+    );
     await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
         timeout: 60000,
     });
+    // Long enough to go on over the keys on every core of this machine.
     await page.fill("#lab-runs", "65536");
-    await page.fill("#lab-collisions", "3000");
+    await page.fill("#lab-collisions", "20000");
     await page.click("#lab-run");
     await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, {
         timeout: kRunMs,

@@ -5,7 +5,8 @@
 // Worker to panel: ready; refused {reason, refusal}; started {runs, collisions, seed,
 // estimatedSeconds, workers, tracks, trackCount, trackPoints}; progress {runsDone, runs, done,
 // sharedBlocks (the blocks the runners ran), plot, speeds, figures}; stopped; failed (a runner could not go on); csv {bytes} or {error}.
-// Worker to runner: start {run, arguments, clockSeed}; share {run, share, first, last}; stop.
+// Worker to runner: module {module} (the compiled WebAssembly.Module, first of all); start {run,
+// arguments, clockSeed}; share {run, share, first, last}; stop.
 // Runner to worker: ready; sums {run, share, sums} (a Float64Array, transferred), or
 // sums {run, share, sums: null} when it had not memory enough.
 export const kLabMessage = Object.freeze({
@@ -21,6 +22,7 @@ export const kLabMessage = Object.freeze({
 });
 
 export const kRunnerMessage = Object.freeze({
+    module: "runner-module",
     start: "runner-start",
     share: "runner-share",
     stop: "runner-stop",

@@ -24,6 +24,39 @@ const kTimedMs = 60;
 // share of the runs' own time.
 const kReportShare = 0.1;
 
+// The compiled module, made once by the lab's worker and handed to each runner it starts, so
+// that the runners neither fetch nor compile it again.
+const kRunnerMark = "#runner";
+const isRunner = self.location.hash === kRunnerMark;
+let compiled = null;
+let handModule = null;
+const handedModule = new Promise((resolve) => (handModule = resolve));
+function compile() {
+    return fetch(new URL("zepha_lab.wasm", self.location.href))
+        .then((response) => {
+            if (!response.ok) {
+                throw new Error(`zepha_lab.wasm: ${response.status}`);
+            }
+            return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes));
+}
+Module["instantiateWasm"] = (imports, receive) => {
+    (isRunner ? handedModule : compile())
+        .then((module) => {
+            compiled = module;
+            return WebAssembly.instantiate(module, imports);
+        })
+        .then((instance) => receive(instance, compiled))
+        .catch((error) => {
+            // Thrown on its own, so that it fails the worker as a failed start does.
+            setTimeout(() => {
+                throw error;
+            });
+        });
+    return {};
+};
+
 let ready = false;
 const waiting = [];
 // The ensemble in hand, or null: a stop or a new run ends it.
@@ -124,7 +157,8 @@ function runnerFailed() {
 
 function runner(index) {
     while (runners.length <= index) {
-        const made = new Worker(self.location.href);
+        const made = new Worker(new URL(kRunnerMark, self.location.href).href);
+        made.postMessage({ type: kRunnerMessage.module, module: compiled });
         const number = runners.length;
         made.onmessage = (event) => fromRunner(number, event.data);
         made.onerror = (event) => {
@@ -325,7 +359,9 @@ function handle(data) {
 }
 
 self.onmessage = (event) => {
-    if (ready) {
+    if (event.data.type === kRunnerMessage.module) {
+        handModule(event.data.module);
+    } else if (ready) {
         handle(event.data);
     } else {
         waiting.push(event.data);
