@@ -11,7 +11,7 @@
 // The most workers the lab starts, whatever the browser says it has.
 export const kMostWorkers = 16;
 // Shares a runner holds at once.
-export const kSharesAhead = 2;
+export const kSharesAhead = 4;
 // The most bytes of shares' sums in flight at once.
 export const kMostBytesInFlight = 256 * 1024 * 1024;
 

@@ -175,13 +175,23 @@ test("the ring holds the shares in flight within the memory; fewer workers rathe
     const mb = 1024 * 1024;
     const cases = [
         // workers, bytes of a share's sums, most bytes: workers, ahead, ring
-        [4, 336000, kMostBytesInFlight, { workers: 4, ahead: kSharesAhead, ring: 16 }],
-        [16, 336000, kMostBytesInFlight, { workers: 16, ahead: kSharesAhead, ring: 64 }],
+        [
+            4,
+            336000,
+            kMostBytesInFlight,
+            { workers: 4, ahead: kSharesAhead, ring: 8 * kSharesAhead },
+        ],
+        [
+            16,
+            336000,
+            kMostBytesInFlight,
+            { workers: 16, ahead: kSharesAhead, ring: 32 * kSharesAhead },
+        ],
         [16, 10 * mb, 100 * mb, { workers: 10, ahead: 1, ring: 10 }],
         [4, 30 * mb, 100 * mb, { workers: 3, ahead: 1, ring: 3 }],
         [4, 12 * mb, 100 * mb, { workers: 4, ahead: 2, ring: 8 }],
         [8, 500 * mb, 100 * mb, { workers: 1, ahead: 1, ring: 1 }],
-        [0, 1000, kMostBytesInFlight, { workers: 1, ahead: kSharesAhead, ring: 4 }],
+        [0, 1000, kMostBytesInFlight, { workers: 1, ahead: kSharesAhead, ring: 2 * kSharesAhead }],
     ];
     for (const [workers, bytes, most, expected] of cases) {
         const plan = planShares(workers, bytes, most);
