@@ -22,9 +22,13 @@
 // --pace-seconds, its collisions every ten seconds; and keys typed into the program's form
 // while the lab runs, each key's time to the next frame.
 //
+// With --pace-only, the paced run alone, with what the page saw of it: the collision count the
+// host hands the page's reader (about once a second) against the pace's, the longest gaps
+// between presents and the browser's long tasks.
+//
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
-//                                   [--pace-seconds P] [--lab-threads 1,4] [--lab-only]
-//                                   [--keys-cores N]
+//                                   [--pace-seconds P] [--pace-only] [--lab-threads 1,4]
+//                                   [--lab-only] [--keys-cores N]
 // (--lab-threads: 1 and this machine's cores, at most 16, unless given; --lab-only: the lab's
 // measurements alone, its speeds and the keys typed while it runs; --keys-cores: the cores the
 // browser says it has while the keys are typed, its own unless given)
@@ -49,6 +53,7 @@ const settings = {
     labThreads: [1, Math.min(16, os.availableParallelism())],
     labOnly: false,
     keysCores: undefined,
+    paceOnly: false,
 };
 {
     const words = process.argv.slice(2);
@@ -67,6 +72,8 @@ const settings = {
             settings.keysCores = Number(words[++i]);
         } else if (words[i] === "--lab-only") {
             settings.labOnly = true;
+        } else if (words[i] === "--pace-only") {
+            settings.paceOnly = true;
         } else {
             settings.site = words[i];
         }
@@ -308,29 +315,111 @@ async function shownCollision(page) {
     return found ? Number(found[1]) : null;
 }
 
-// A run at the window's default pace on a slowed CPU: the collisions shown every ten seconds
-// over `seconds`, against the pace's 60 a second.
+// A run at the window's default pace on a slowed CPU, over `seconds`, against the pace's 60 a
+// second. The host hands the reader the text plane (with the run's "No.") about once a second,
+// at a collision: each of those texts, on the page's clock, is an exact count at an exact
+// moment, so the run's collisions every ten seconds are counted from the text nearest each
+// tenth second to the next. (The live region read every ten seconds is up to a second stale,
+// by an amount that wanders as its refreshes and the readings drift apart: 600 collisions read
+// as 540 or 660; those readings are printed too.) Also each present, and the browser's long
+// tasks.
 async function pacedRun(browser, address, slowdown, seconds) {
     const { context, page } = await slowedPage(browser, address, `?seed=${kSeed}`, slowdown);
     await typeForm(page, kForm);
+    await page.evaluate(() => {
+        const shown = window.Module.zephaPage;
+        window.paceSeen = { texts: [], presents: [], longTasks: [] };
+        const showText = shown.showText;
+        shown.showText = (text) => {
+            const found = /No\.\s*(\d+)/.exec(text);
+            if (found) {
+                window.paceSeen.texts.push({ at: performance.now(), collision: Number(found[1]) });
+            }
+            return showText(text);
+        };
+        const present = shown.present;
+        shown.present = (...rest) => {
+            window.paceSeen.presents.push(performance.now());
+            return present(...rest);
+        };
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+                window.paceSeen.longTasks.push({ at: entry.startTime, ms: entry.duration });
+            }
+        }).observe({ type: "longtask" });
+    });
     await page.keyboard.press("y");
-    await page.waitForFunction(
-        () => /No\.\s*\d+/.test(document.getElementById("live").innerText),
-        null,
-        {
-            timeout: kRunMs,
-        }
-    );
+    await page.waitForFunction(() => window.paceSeen.texts.length > 0, null, {
+        timeout: kRunMs,
+    });
+    // The live region read every ten seconds, as a user would, beside the exact counts.
     const first = await shownCollision(page);
     const started = Date.now();
-    const marks = [];
+    const read = [];
     for (let at = 10; at <= seconds; at += 10) {
         await page.waitForTimeout(started + at * 1000 - Date.now());
-        const shown = await shownCollision(page);
-        marks.push({ seconds: (Date.now() - started) / 1000, collisions: shown - first });
+        read.push((await shownCollision(page)) - first);
     }
+    // Until a text after the last tenth second.
+    await page.waitForFunction(
+        (ms) => {
+            const texts = window.paceSeen.texts;
+            return texts[texts.length - 1].at - texts[0].at >= ms;
+        },
+        seconds * 1000 + 500,
+        { timeout: seconds * 1000 + kRunMs, polling: 1000 }
+    );
+    const seen = await page.evaluate(() => window.paceSeen);
     await context.close();
-    return marks;
+    const [start] = seen.texts;
+    const marks = [];
+    for (let at = 10; at <= seconds; at += 10) {
+        const wanted = start.at + at * 1000;
+        const nearest = seen.texts.reduce((best, text) =>
+            Math.abs(text.at - wanted) < Math.abs(best.at - wanted) ? text : best
+        );
+        marks.push({
+            seconds: (nearest.at - start.at) / 1000,
+            collisions: nearest.collision - start.collision,
+        });
+    }
+    return { marks, read, seen };
+}
+
+// The collisions the run is behind its pace, from its first text to the reader on: the largest,
+// and at the last text; the texts' intervals; the longest gaps between presents; the long
+// tasks.
+function describePace(seen) {
+    const texts = seen.texts;
+    const lines = [];
+    if (texts.length >= 2) {
+        const [start] = texts;
+        const behind = texts.map(
+            ({ at, collision }) => ((at - start.at) / 1000) * 60 - (collision - start.collision)
+        );
+        const most = Math.max(...behind);
+        const last = texts[texts.length - 1];
+        const intervals = texts.slice(1).map((text, i) => text.at - texts[i].at);
+        lines.push(
+            `paced run, the reader's counts: ${last.collision - start.collision} collisions in ${((last.at - start.at) / 1000).toFixed(1)} s, ` +
+                `behind the pace by ${behind[behind.length - 1].toFixed(1)} at the end, ${most.toFixed(1)} at most (at ${((texts[behind.indexOf(most)].at - start.at) / 1000).toFixed(1)} s); ` +
+                `a text every ${Math.round(Math.min(...intervals))}-${Math.round(Math.max(...intervals))} ms`
+        );
+    }
+    const gaps = seen.presents
+        .slice(1)
+        .map((at, i) => ({ at, ms: at - seen.presents[i] }))
+        .sort((a, b) => b.ms - a.ms)
+        .slice(0, 5);
+    const from = texts.length > 0 ? texts[0].at : 0;
+    lines.push(
+        `paced run, ${seen.presents.length} presents; longest gaps: ${gaps.map((gap) => `${Math.round(gap.ms)} ms at ${((gap.at - from) / 1000).toFixed(1)} s`).join(", ")}`
+    );
+    const tasks = [...seen.longTasks].sort((a, b) => b.ms - a.ms).slice(0, 5);
+    lines.push(
+        `paced run, ${seen.longTasks.length} long tasks; longest: ${tasks.map((task) => `${Math.round(task.ms)} ms at ${((task.at - from) / 1000).toFixed(1)} s`).join(", ") || "none"}`
+    );
+    return lines;
 }
 
 // Keys typed into the program's form while the lab runs a long ensemble (65,536 x 20,000) on
@@ -422,6 +511,29 @@ const results = {
     bytes: [],
     slowFrame: [],
 };
+if (settings.paceOnly) {
+    try {
+        const { marks, read, seen } = await pacedRun(
+            browser,
+            address,
+            kSlowDevice,
+            settings.paceSeconds
+        );
+        for (const mark of marks) {
+            console.log(
+                `paced run, CPU slowed ${kSlowDevice} times: ${mark.collisions} collisions in ${mark.seconds.toFixed(1)} s (${(mark.collisions / mark.seconds).toFixed(1)} a second)`
+            );
+        }
+        console.log(`paced run, the live region read every 10 s: ${read.join(", ")}`);
+        for (const line of describePace(seen)) {
+            console.log(line);
+        }
+    } finally {
+        await browser.close();
+        server.kill();
+    }
+    process.exit(0);
+}
 try {
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
         for (const threads of settings.labThreads) {
@@ -476,11 +588,16 @@ try {
     if (settings.labOnly) {
         throw new LabOnly();
     }
-    paced = await pacedRun(browser, address, kSlowDevice, settings.paceSeconds);
+    const pacedSeen = await pacedRun(browser, address, kSlowDevice, settings.paceSeconds);
+    paced = pacedSeen.marks;
     for (const mark of paced) {
         console.log(
             `paced run, CPU slowed ${kSlowDevice} times: ${mark.collisions} collisions in ${mark.seconds.toFixed(1)} s (${(mark.collisions / mark.seconds).toFixed(1)} a second)`
         );
+    }
+    console.log(`paced run, the live region read every 10 s: ${pacedSeen.read.join(", ")}`);
+    for (const line of describePace(pacedSeen.seen)) {
+        console.log(line);
     }
 } catch (error) {
     if (!(error instanceof LabOnly)) {

@@ -31,10 +31,32 @@ constexpr int kRight = 600;
 constexpr int kBottom = 350;
 constexpr int kTop = 100;
 constexpr int kNavy = 1;
+constexpr int kGreen = 2;
 constexpr int kRed = 4;
 constexpr int kLightGrey = 7;
 constexpr int kBlack = 0;
 constexpr int kCharWidth = 8;
+// The legend's second line starts right of the R^2 axis's name, and ends inside the window.
+constexpr int kLegendLeft = kLeft + 40;
+constexpr int kLegendLeftmost = 66;
+constexpr int kLegendRight = 616;
+
+// The collision count, real, that `column` shows.
+double count_at_column(int column, long collisions) {
+    return static_cast<double>(column - kLeft) * static_cast<double>(collisions) / (kRight - kLeft);
+}
+
+// The whole counts below and above t, and t's share of the way between them.
+struct Between {
+    long below = 0, above = 0;
+    double share = 0;
+};
+
+Between between(double t, long collisions) {
+    const long below = std::clamp(static_cast<long>(std::floor(t)), 0L, collisions);
+    const long above = std::min(below + 1, collisions);
+    return {below, above, std::clamp(t - static_cast<double>(below), 0.0, 1.0)};
+}
 
 // The smallest round number (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten) that is at
 // least `value`: a fifth of it is still a round step.
@@ -69,12 +91,10 @@ ColumnFigures figures_at(const EnsembleResult& result, const Theory& theory, dou
         figures.theory = theory.at(n).r2;
         return figures;
     };
-    const long below = std::clamp(static_cast<long>(std::floor(t)), 0L, result.collisions);
-    const long above = std::min(below + 1, result.collisions);
-    const double share = std::clamp(t - static_cast<double>(below), 0.0, 1.0);
-    const ColumnFigures a = at_count(below);
-    const ColumnFigures b = at_count(above);
-    auto mix = [&](double from, double to) { return from + (to - from) * share; };
+    const Between counts = between(t, result.collisions);
+    const ColumnFigures a = at_count(counts.below);
+    const ColumnFigures b = at_count(counts.above);
+    auto mix = [&](double from, double to) { return from + (to - from) * counts.share; };
     return {mix(a.mean, b.mean), mix(a.low, b.low), mix(a.high, b.high), mix(a.theory, b.theory)};
 }
 
@@ -116,7 +136,7 @@ void draw_axes(const PlotScale& scale) {
     text_at(18, 76, "<R^2>");
 }
 
-void draw_legend(const EnsembleSpec& spec, const PlotTexts& words) {
+void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenRun* chosen) {
     char text[160];
     std::snprintf(text, sizeof text, words.parameters, spec.parameters.mt, spec.parameters.mb,
                   spec.parameters.ut, spec.parameters.vb, spec.parameters.ai, spec.parameters.ax,
@@ -125,25 +145,57 @@ void draw_legend(const EnsembleSpec& spec, const PlotTexts& words) {
     // From the left of the window's inside, as the R^2 axis's name: the widest line of the plot.
     text_at(18, 58, text);
 
-    int x = kLeft + 40;
+    // Each entry is a sample 20 pixels wide, 6 pixels of space and its words; the entries are
+    // 24 pixels apart. When a chosen run's entry would not fit so, they come closer, and from
+    // further left; and when even that is not enough (numbers of many digits), the samples are
+    // 12 pixels wide.
+    char mean[64];
+    std::snprintf(mean, sizeof mean, words.mean, spec.runs);
+    char run[64] = "";
+    if (chosen != nullptr) {
+        std::snprintf(run, sizeof run, words.chosen_run, chosen->number);
+    }
+    const int entries = chosen != nullptr ? 4 : 3;
+    const int texts = text_width(mean) + text_width(words.band) + text_width(words.theory) +
+                      (chosen != nullptr ? text_width(run) : 0);
+    int x = kLegendLeft;
+    int sample = 20;
+    int gap = 24;
+    constexpr int kRoom = kLegendRight + 1;
+    if (x + entries * (sample + 6) + texts + (entries - 1) * gap > kRoom) {
+        constexpr int kClosest = 8;
+        if (kLegendLeftmost + entries * (sample + 6) + texts + (entries - 1) * kClosest > kRoom) {
+            sample = 12;
+        }
+        const int widths = entries * (sample + 6) + texts;
+        gap = std::clamp((kRoom - x - widths) / (entries - 1), kClosest, gap);
+        x = std::max(kLegendLeftmost, std::min(x, kRoom - widths - (entries - 1) * gap));
+    }
     const int y = 76;
     setcolor(kRed);
-    line(x, y + 8, x + 20, y + 8);
-    std::snprintf(text, sizeof text, words.mean, spec.runs);
+    line(x, y + 8, x + sample, y + 8);
     setcolor(kBlack);
-    text_at(x + 26, y, text);
-    x += 26 + text_width(text) + 24;
+    text_at(x + sample + 6, y, mean);
+    x += sample + 6 + text_width(mean) + gap;
     setfillstyle(1, kLightGrey);
-    bar(x, y + 4, x + 20, y + 12);
+    bar(x, y + 4, x + sample, y + 12);
     setcolor(kBlack);
-    text_at(x + 26, y, words.band);
-    x += 26 + text_width(words.band) + 24;
+    text_at(x + sample + 6, y, words.band);
+    x += sample + 6 + text_width(words.band) + gap;
     setcolor(kNavy);
-    line(x, y + 8, x + 3, y + 8);
-    line(x + 8, y + 8, x + 11, y + 8);
-    line(x + 16, y + 8, x + 19, y + 8);
+    for (int dash = 0; dash < sample; dash += 8) {
+        line(x + dash, y + 8, x + dash + 3, y + 8);
+    }
     setcolor(kBlack);
-    text_at(x + 26, y, words.theory);
+    text_at(x + sample + 6, y, words.theory);
+    if (chosen != nullptr) {
+        x += sample + 6 + text_width(words.theory) + gap;
+        setcolor(kGreen);
+        line(x, y + 7, x + sample, y + 7);
+        line(x, y + 8, x + sample, y + 8);
+        setcolor(kBlack);
+        text_at(x + sample + 6, y, run);
+    }
 }
 
 }  // namespace
@@ -163,8 +215,61 @@ int PlotScale::row_of(double r2) const {
     return kBottom - static_cast<int>(rows);
 }
 
-PlotScale plot_scale(const EnsembleResult& result, const Theory& theory) {
-    double highest = 0;
+double ChosenRun::at(double t) const {
+    const Between counts = between(t, collisions);
+    auto r2_at = [&](long n) {
+        const auto found = std::lower_bound(this->counts.begin(), this->counts.end(), n);
+        if (n < 1 || found == this->counts.end() || *found != n) {
+            return 0.0;
+        }
+        return r2[static_cast<std::size_t>(found - this->counts.begin())];
+    };
+    const double a = r2_at(counts.below);
+    return a + (r2_at(counts.above) - a) * counts.share;
+}
+
+namespace {
+
+template <class Generator>
+void run_chosen(const EnsembleSpec& spec, ChosenRun& chosen) {
+    CollisionState m = start_state(spec.parameters);
+    Generator draw = Generator::for_run(spec.seed, chosen.number);
+    std::size_t next = 0;
+    for (long n = 1; n <= spec.collisions; ++n) {
+        collide(m, draw);
+        const double r2 = quantity_of(m, Quantity::R2);
+        chosen.highest = std::max(chosen.highest, r2);
+        if (next < chosen.counts.size() && chosen.counts[next] == n) {
+            chosen.r2[next++] = r2;
+        }
+    }
+}
+
+}  // namespace
+
+ChosenRun chosen_run(const EnsembleSpec& spec, long number) {
+    ChosenRun chosen;
+    chosen.number = number;
+    chosen.collisions = spec.collisions;
+    for (int column = kLeft; column <= kRight; ++column) {
+        const Between counts = between(count_at_column(column, spec.collisions), spec.collisions);
+        for (long n : {counts.below, counts.above}) {
+            if (n >= 1 && (chosen.counts.empty() || chosen.counts.back() < n)) {
+                chosen.counts.push_back(n);
+            }
+        }
+    }
+    chosen.r2.assign(chosen.counts.size(), 0.0);
+    if (spec.draws == DrawSource::Independent) {
+        run_chosen<IndependentGenerator>(spec, chosen);
+    } else {
+        run_chosen<ProgramGenerator>(spec, chosen);
+    }
+    return chosen;
+}
+
+PlotScale plot_scale(const EnsembleResult& result, const Theory& theory, const ChosenRun* chosen) {
+    double highest = chosen != nullptr ? chosen->highest : 0;
     for (long n = 1; n <= result.collisions; ++n) {
         const Estimate& estimate = result.at(n, Quantity::R2);
         highest = std::max({highest, estimate.mean + 2 * estimate.standard_error, theory.at(n).r2});
@@ -173,18 +278,16 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory) {
 }
 
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
-                        const Theory& theory) {
+                        const Theory& theory, const ChosenRun* chosen) {
     // In the program's language: its menu words under the title, and the plot's own words.
     const PlotTexts& words = plot_texts(current_language());
     open_main_window(words.title);
-    const PlotScale scale = plot_scale(result, theory);
+    const PlotScale scale = plot_scale(result, theory, chosen);
 
     // The band first, so that both curves stay visible over it.
     std::vector<ColumnFigures> columns;
     for (int column = kLeft; column <= kRight; ++column) {
-        const double t = static_cast<double>(column - kLeft) *
-                         static_cast<double>(result.collisions) / (kRight - kLeft);
-        columns.push_back(figures_at(result, theory, t));
+        columns.push_back(figures_at(result, theory, count_at_column(column, result.collisions)));
     }
     setcolor(kLightGrey);
     for (std::size_t index = 1; index < columns.size(); ++index) {
@@ -207,16 +310,29 @@ void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                  scale.row_of(columns[index].theory));
         }
     }
-    draw_legend(spec, words);
+    // The chosen run over everything, two pixels thick: one run wanders where the mean is
+    // smooth.
+    if (chosen != nullptr) {
+        setcolor(kGreen);
+        int previous = scale.row_of(chosen->at(0));
+        for (int column = kLeft + 1; column <= kRight; ++column) {
+            const int row = scale.row_of(chosen->at(count_at_column(column, result.collisions)));
+            line(column - 1, previous, column, row);
+            line(column - 1, std::max(kTop, previous - 1), column, std::max(kTop, row - 1));
+            previous = row;
+        }
+    }
+    draw_legend(spec, words, chosen);
 }
 
 bool compose_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
-                           const Theory& theory, std::span<std::uint32_t> rgb) {
+                           const Theory& theory, std::span<std::uint32_t> rgb,
+                           const ChosenRun* chosen) {
     pc98::NullHost host;
     pc98::Machine machine(host);
     machine.make_current();
     try {
-        draw_ensemble_plot(spec, result, theory);
+        draw_ensemble_plot(spec, result, theory, chosen);
     } catch (const pc98::ProgramExit&) {
         return false;
     }

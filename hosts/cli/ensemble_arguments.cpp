@@ -32,6 +32,7 @@ enum class Name {
     Threads,
     Csv,
     Plot,
+    ChosenRun,
     Language,
     Help
 };
@@ -51,6 +52,7 @@ constexpr hosts::OptionRule<Name> kOptions[] = {
     {"--threads", Name::Threads, true},
     {"--csv", Name::Csv, true},
     {"--plot", Name::Plot, true},
+    {"--chosen-run", Name::ChosenRun, true},
     {"--lang", Name::Language, true},
     {"--help", Name::Help, false, false, "-h"},
 };
@@ -128,6 +130,7 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
     bool help = false;
     RefusalFacts refused = refusal_about(Refusal::Other);
     std::optional<std::string> runs_text;
+    std::optional<std::string> chosen_text;
 
     auto take = [&](Name option,
                     std::optional<std::string_view> value) -> std::optional<std::string> {
@@ -211,6 +214,10 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
                 }
                 (option == Name::Csv ? options.csv : options.plot) = std::string(*value);
                 break;
+            case Name::ChosenRun:
+                // Its range depends on --runs: checked once all are read.
+                chosen_text = std::string(*value);
+                break;
             case Name::Language:
                 if (!has_language(*value)) {
                     return "one of " + language_list();
@@ -278,6 +285,22 @@ ParsedCommand parse_ensemble_command(std::span<const std::string_view> arguments
         return failure("the sum of the masses --mt and --mb is too large",
                        refusal_about(Refusal::MassesTooLarge));
     }
+    if (chosen_text && *chosen_text == "none") {
+        options.chosen_run.reset();
+    } else if (chosen_text) {
+        const long last = options.spec.runs - 1;
+        const std::optional<long> chosen = whole(*chosen_text, 0, last);
+        if (!chosen) {
+            RefusalFacts facts = refusal_about(Refusal::NotAWholeNumber, "--chosen-run");
+            facts.value = *chosen_text;
+            facts.minimum = 0;
+            facts.maximum = last;
+            return failure(hosts::bad_value(*chosen_text, "--chosen-run",
+                                            hosts::whole_number_between(0, last) + " or 'none'"),
+                           facts);
+        }
+        options.chosen_run = *chosen;
+    }
     return result;
 }
 
@@ -288,7 +311,8 @@ std::string ensemble_usage_text() {
     return "usage: zepha ensemble --mt M --mb M --ut U --vb V --angle DEG --push AX\n"
            "                      --collisions N --runs K [--seed S] [--draws "
            "program|independent]\n"
-           "                      [--threads T] [--csv FILE] [--plot FILE.png] [--lang CODE]\n"
+           "                      [--threads T] [--csv FILE] [--plot FILE.png]\n"
+           "                      [--chosen-run K|none] [--lang CODE]\n"
            "       zepha ensemble -h|--help\n"
            "\n"
            "Runs the program's collision model K times, run k exactly as the program runs with\n"
@@ -325,6 +349,8 @@ std::string ensemble_usage_text() {
            "  --threads T     threads (default: every core); the result does not depend on it\n"
            "  --csv FILE      the table for every collision count, as CSV\n"
            "  --plot FILE     the R^2 curve with its theory and error band, as a PNG\n"
+           "  --chosen-run C  the run the plot draws over the mean, 0 to K - 1 (default 0, the\n"
+           "                  program's run with seed S); 'none' draws none\n"
            "  --lang CODE     the plot's language: " +
            language_list() +
            " (default: the locale's, as the\n"

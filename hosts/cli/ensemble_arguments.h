@@ -27,6 +27,8 @@ struct CommandOptions {
     unsigned threads = 0;  // 0: every core
     std::optional<std::string> csv;
     std::optional<std::string> plot;
+    // The run the plot draws over the mean, 0 <= k < runs; none with `--chosen-run none`.
+    std::optional<long> chosen_run = 0;
     // The plot's language, a code of zepha::language_codes(); the locale's when empty.
     std::optional<std::string> language;
 };

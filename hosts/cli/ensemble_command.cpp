@@ -10,11 +10,13 @@
 #include <ctime>
 #include <limits>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "cli/ensemble_plot_png.h"
 #include "cli/locale_language.h"
+#include "ensemble/ensemble_plot.h"
 #include "native/output_files.h"
 #include "zepha/languages.h"
 
@@ -117,8 +119,12 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
             if (!plot->close_stream()) {
                 failed(plot->error());
             } else {
-                std::string error =
-                    write_ensemble_plot(plot->write_path(), options.spec, result, uniform);
+                std::optional<ChosenRun> chosen;
+                if (options.chosen_run) {
+                    chosen = chosen_run(options.spec, *options.chosen_run);
+                }
+                std::string error = write_ensemble_plot(plot->write_path(), options.spec, result,
+                                                        uniform, chosen ? &*chosen : nullptr);
                 // The writer names the file it wrote; the user knows the target.
                 if (error.starts_with(plot->write_path())) {
                     error.replace(0, plot->write_path().size(), plot->target());

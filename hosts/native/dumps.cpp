@@ -64,6 +64,10 @@ void write_text(const pc98::Machine& machine, const std::string& path) {
 }
 
 void FileOutputs::shot(const pc98::Machine& machine, const std::string& path) {
+    // A script's shots show the band whole, so that they are the same from run to run.
+    if (theory_ != nullptr) {
+        theory_->complete_band();
+    }
     write_shot(machine, path, theory_);
 }
 

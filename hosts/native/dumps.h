@@ -20,14 +20,15 @@ void write_text(const pc98::Machine& machine, const std::string& path);
 // A script's outputs written to their files.
 class FileOutputs : public ScriptOutputs {
 public:
-    // The shots show `theory` over the frame as the host shows it; `theory` must outlive them.
-    void show_theory(const TheoryOverlay* theory) { theory_ = theory; }
+    // The shots show `theory` over the frame as the host shows it, its band complete; `theory`
+    // must outlive them.
+    void show_theory(TheoryOverlay* theory) { theory_ = theory; }
     void shot(const pc98::Machine& machine, const std::string& path) override;
     void page(const pc98::Machine& machine, int page, const std::string& path) override;
     void text(const pc98::Machine& machine, const std::string& path) override;
 
 private:
-    const TheoryOverlay* theory_ = nullptr;
+    TheoryOverlay* theory_ = nullptr;
 };
 
 }  // namespace zepha::hosts

@@ -97,13 +97,15 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& reaso
                 return refuse("lang is no language of the program");
             }
             settings.language = std::string(value);
-        } else if (name == "whole-pixels" || name == "fullscreen" || name == "maximised") {
+        } else if (name == "whole-pixels" || name == "fullscreen" || name == "maximised" ||
+                   name == "theory") {
             const std::optional<bool> flag = yes_or_no(value);
             if (!flag) {
                 return refuse(std::string(name) + " is neither yes nor no");
             }
             (name == "whole-pixels" ? settings.whole_pixels
              : name == "fullscreen" ? settings.fullscreen
+             : name == "theory"     ? settings.theory
                                     : settings.maximised) = *flag;
         } else if (name == "window") {
             settings.window = window_size(value);
@@ -138,6 +140,9 @@ std::string settings_text(const Settings& settings) {
     }
     if (settings.maximised) {
         text += "maximised=" + yes_no(*settings.maximised) + "\n";
+    }
+    if (settings.theory) {
+        text += "theory=" + yes_no(*settings.theory) + "\n";
     }
     return text;
 }
@@ -208,6 +213,7 @@ Options options_from(const Settings& settings) {
     options.fullscreen = settings.fullscreen.value_or(false);
     options.window = settings.window;
     options.maximised = settings.maximised.value_or(false);
+    options.theory = settings.theory.value_or(false);
     return options;
 }
 

@@ -1,8 +1,8 @@
-// What the window keeps between starts: the pace, the language, whole pixels, full screen and
-// the window's size and maximised state, in $XDG_CONFIG_HOME/zepha/settings (~/.config without
-// it). Read at the window's start, where the command line does not say otherwise; written whole
-// at its end. The headless host never reads or writes them: a script's run depends on its
-// command line alone.
+// What the window keeps between starts: the pace, the language, whole pixels, full screen, the
+// window's size and maximised state, and whether the expectation of R is shown (F3), in
+// $XDG_CONFIG_HOME/zepha/settings (~/.config without it). Read at the window's start, where the
+// command line does not say otherwise; written whole at its end. The headless host never reads or
+// writes them: a script's run depends on its command line alone.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +24,7 @@ struct Settings {
     std::optional<bool> fullscreen;
     std::optional<WindowSize> window;  // the window's size when neither maximised nor full
     std::optional<bool> maximised;
+    std::optional<bool> theory;  // the expectation of R over the plots (F3, --theory)
     bool operator==(const Settings&) const = default;
 };
 

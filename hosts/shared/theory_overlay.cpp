@@ -1,15 +1,19 @@
 // The expectation of R drawn over the R page by the host, and its legend.
 #include "shared/theory_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "ensemble/spread.h"
 #include "ensemble/theory.h"
 #include "platform/font.h"
 #include "platform/frame.h"
 #include "platform/sjis.h"
 #include "platform/sjis_text.h"
 #include "shared/run_record.h"
+#include "shared/theory_legend.h"
+#include "zepha/display_mode.h"
 #include "zepha/languages.h"
 
 namespace zepha::hosts {
@@ -23,13 +27,81 @@ constexpr int kZeroRow = 350;
 constexpr double kRightBound = 626;
 constexpr double kTopBound = 13;
 
-struct Legend {
-    const char* code;
-    const char* sjis;
-};
-constexpr Legend kLegends[] = {
-    {"en", "theory: sqrt(E[R^2])"},
-    {"ja", SJIS("理論値: √(E[R^2])")},
+// The band's rows: the R page's rises 0 to 336 (350 - R / 2 > 13), then R above the plot.
+constexpr int kBandBins = 338;
+// The movement page's origin and its plot (run_displays.cpp): x, y at column trunc(x) / 2 + 319,
+// row trunc(y) / 2 + 220, drawn only inside this box.
+constexpr int kTrackOriginColumn = 319, kTrackOriginRow = 220;
+constexpr int kTrackLeft = 13, kTrackRight = 626, kTrackTop = 54, kTrackBottom = 386;
+// Beyond this radius in pixels the circle passes outside every corner of the box.
+constexpr float kLargestCircle = 1000;
+
+const char* legend_for(std::span<const TheoryLegend> legends, std::string_view language_code) {
+    for (const TheoryLegend& legend : legends) {
+        if (language_code == legend.code) {
+            return legend.sjis;
+        }
+    }
+    return legends[0].sjis;
+}
+
+// Where the overlay may draw on the frame: pixels showing the plots' background (nothing of
+// the text plane over them), outside the result window while it is open.
+class Canvas {
+public:
+    Canvas(const pc98::Machine& machine, std::span<std::uint32_t> frame)
+        : page_(machine.graphics().page(machine.graphics().visual_page())), frame_(frame) {
+        const pc98::Rgb4 level = machine.graphics().palette()[kPlotBackgroundColour];
+        background_ =
+            pc98::frame_pixel({pc98::level_to_byte(level.red), pc98::level_to_byte(level.green),
+                               pc98::level_to_byte(level.blue)});
+        // Open while its outline (colour 0) stands whole on the page, with the frame's colour
+        // at each corner just inside it.
+        window_open_ =
+            outlined() &&
+            colour(kResultWindowLeft + 1, kResultWindowTop + 1) == kResultWindowFrameColour &&
+            colour(kResultWindowRight - 1, kResultWindowTop + 1) == kResultWindowFrameColour &&
+            colour(kResultWindowLeft + 1, kResultWindowBottom - 1) == kResultWindowFrameColour &&
+            colour(kResultWindowRight - 1, kResultWindowBottom - 1) == kResultWindowFrameColour;
+    }
+
+    void put(int x, int y, std::uint32_t rgb) const {
+        if (x < 0 || x >= pc98::kFrameWidth || y < 0 || y >= pc98::kFrameHeight) {
+            return;
+        }
+        if (window_open_ && x >= kResultWindowLeft && x <= kResultWindowRight &&
+            y >= kResultWindowTop && y <= kResultWindowBottom) {
+            return;
+        }
+        std::uint32_t& pixel = frame_[index(x, y)];
+        if (colour(x, y) == kPlotBackgroundColour && pixel == background_) {
+            pixel = rgb;
+        }
+    }
+
+private:
+    static std::size_t index(int x, int y) {
+        return static_cast<std::size_t>(y) * pc98::kFrameWidth + static_cast<std::size_t>(x);
+    }
+    int colour(int x, int y) const { return page_[index(x, y)]; }
+    bool outlined() const {
+        for (int x = kResultWindowLeft; x <= kResultWindowRight; ++x) {
+            if (colour(x, kResultWindowTop) != 0 || colour(x, kResultWindowBottom) != 0) {
+                return false;
+            }
+        }
+        for (int y = kResultWindowTop; y <= kResultWindowBottom; ++y) {
+            if (colour(kResultWindowLeft, y) != 0 || colour(kResultWindowRight, y) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const pc98::Page& page_;
+    std::span<std::uint32_t> frame_;
+    std::uint32_t background_ = 0;
+    bool window_open_ = false;
 };
 
 constexpr int kCellWidth = 8;
@@ -39,20 +111,12 @@ int column_of(long n) {
     return static_cast<int>(n / 2) + kZeroColumn;
 }
 
-void put(std::span<std::uint32_t> frame, int x, int y) {
-    if (x >= 0 && x < pc98::kFrameWidth && y >= 0 && y < pc98::kFrameHeight) {
-        frame[static_cast<std::size_t>(y) * pc98::kFrameWidth + static_cast<std::size_t>(x)] =
-            kTheoryColour;
-    }
-}
-
-void draw_legend(std::span<std::uint32_t> frame) {
-    const char* sjis = theory_legend(current_language());
+void draw_legend(const Canvas& canvas, const char* sjis, int top, std::uint32_t rgb) {
     const auto* text = reinterpret_cast<const std::uint8_t*>(sjis);
     const std::size_t length = std::strlen(sjis);
     int x = kTheoryLegendLeft;
     for (int k = 0; k < kSampleWidth; ++k) {
-        put(frame, x + k, kTheoryLegendTop + pc98::kGlyphHeight / 2);
+        canvas.put(x + k, top + pc98::kGlyphHeight / 2, rgb);
     }
     x += kSampleWidth + kCellWidth;
     for (std::size_t i = 0; i < length;) {
@@ -69,7 +133,7 @@ void draw_legend(std::span<std::uint32_t> frame) {
         const int left = x;
         pc98::for_each_glyph_pixel(
             glyph, width, width, pc98::GlyphPixels::Set,
-            [&](int column, int row) { put(frame, left + column, kTheoryLegendTop + row); });
+            [&](int column, int row) { canvas.put(left + column, top + row, rgb); });
         x += width;
     }
 }
@@ -77,25 +141,119 @@ void draw_legend(std::span<std::uint32_t> frame) {
 }  // namespace
 
 const char* theory_legend(std::string_view language_code) {
-    for (const Legend& legend : kLegends) {
-        if (language_code == legend.code) {
-            return legend.sjis;
-        }
-    }
-    return kLegends[0].sjis;
+    return legend_for(kTheoryLegends, language_code);
 }
 
-void TheoryOverlay::on_run_start(const CollisionState& m, int, double no) {
+const char* band_legend(std::string_view language_code) {
+    return legend_for(kBandLegends, language_code);
+}
+
+struct BandJob::Counts {
+    ensemble::RSpread spread;
+};
+
+BandJob::BandJob(const ModelParameters& parameters, long collisions) {
+    const ensemble::EnsembleSpec spec{parameters, collisions, kBandRuns, 0,
+                                      ensemble::DrawSource::ProgramSeeds};
+    counts_ = std::make_unique<Counts>(Counts{ensemble::RSpread(
+        spec, {std::vector<double>(static_cast<std::size_t>(collisions), 2.0), kBandBins})});
+    rows_.reserve(static_cast<std::size_t>(collisions));
+}
+
+BandJob::~BandJob() = default;
+
+bool BandJob::step(long runs) {
+    if (done()) {
+        return true;
+    }
+    ensemble::RSpread& spread = counts_->spread;
+    if (!spread.advance(runs)) {
+        return false;
+    }
+    const long lower = ensemble::RSpread::rank_of(kBandRuns, 0.05);
+    const long upper = ensemble::RSpread::rank_of(kBandRuns, 0.95);
+    const auto row_of_bin = [](int bin) {
+        return bin == kBandBins - 1 ? TheoryOverlay::kNoRow : kZeroRow - bin;
+    };
+    for (long n = 1; n <= spread.spec().collisions; ++n) {
+        rows_.push_back(
+            {row_of_bin(spread.bin_of_rank(n, lower)), row_of_bin(spread.bin_of_rank(n, upper))});
+    }
+    counts_.reset();
+    done_.store(true, std::memory_order_release);
+    done_.notify_all();
+    return true;
+}
+
+void TheoryOverlay::set_shown(bool shown) {
+    shown_ = shown;
+    if (shown_ && band_ == nullptr && band_collisions_ > 0) {
+        start_band();
+    }
+}
+
+void TheoryOverlay::start_band() {
+    band_ = std::make_shared<BandJob>(parameters_, band_collisions_);
+    if (runner_) {
+        runner_(band_);
+    }
+}
+
+void TheoryOverlay::complete_band() {
+    if (!shown_ || band_ == nullptr) {
+        return;
+    }
+    if (runner_) {
+        band_->wait();
+    } else {
+        band_->step(kBandRuns);
+    }
+}
+
+void TheoryOverlay::on_collision(double i, const CollisionState&) {
+    collision_ = i >= 1 ? static_cast<long>(i) : 0;
+}
+
+double TheoryOverlay::circle_radius() const {
+    if (collision_ < 1 || static_cast<std::size_t>(collision_) > radii_.size()) {
+        return 0;
+    }
+    return radii_[static_cast<std::size_t>(collision_ - 1)];
+}
+
+void TheoryOverlay::on_run_start(const CollisionState& m, int ch, double no) {
     rows_.clear();
+    radii_.clear();
+    collision_ = 0;
+    movement_ = display_mode(ch) == DisplayMode::Movement;
+    band_collisions_ = 0;
+    if (band_ != nullptr) {
+        band_->cancel();
+        band_.reset();
+    }
     const double made = RunRecord::collisions_of(no);
-    const long collisions = made >= static_cast<double>(kTheoryLastCollision) ? kTheoryLastCollision
-                            : made > 0 ? static_cast<long>(made)
-                                       : 0;
+    const auto up_to = [made](long most) {
+        return made >= static_cast<double>(most) ? most : made > 0 ? static_cast<long>(made) : 0;
+    };
+    const long collisions = up_to(kTheoryLastCollision);
     if (collisions == 0) {
         return;
     }
     const ModelParameters parameters{m.mt, m.mb, m.ut, m.vb, m.ai, m.ax};
-    const ensemble::Theory theory(parameters, ensemble::uniform_angles(), collisions);
+    const long circle_collisions = movement_ ? up_to(kCircleLastCollision) : 0;
+    const ensemble::Theory theory(parameters, ensemble::uniform_angles(),
+                                  std::max(collisions, circle_collisions));
+    radii_.reserve(static_cast<std::size_t>(circle_collisions));
+    for (long n = 1; n <= circle_collisions; ++n) {
+        // A circle this large misses the track's box whole; kept finite for the float.
+        const double radius = std::sqrt(theory.at(n).r2) / 2;
+        radii_.push_back(radius < kLargestCircle ? static_cast<float>(radius) : kLargestCircle);
+    }
+    parameters_ = parameters;
+    band_collisions_ = collisions;
+    if (shown_) {
+        start_band();
+    }
     rows_.reserve(static_cast<std::size_t>(collisions));
     for (long n = 1; n <= collisions; ++n) {
         const double r = std::sqrt(theory.at(n).r2);
@@ -108,24 +266,23 @@ void TheoryOverlay::on_run_start(const CollisionState& m, int, double no) {
     }
 }
 
-void TheoryOverlay::draw(const pc98::Machine& machine, std::span<std::uint32_t> frame) const {
-    if (!shown_ || rows_.empty() || machine.graphics().visual_page() != kRPage ||
-        frame.size() < static_cast<std::size_t>(pc98::kFrameWidth) * pc98::kFrameHeight) {
-        return;
-    }
-    // Each collision's pixel, joined to the one before by its column's stretch of rows: within
-    // one column inclusive, from the column before up to one row short of its pixel.
+namespace {
+
+// The band's edges, each as the curve is drawn: a collision's row joined to the one before by
+// its column's stretch of rows.
+template <class RowOf>
+void draw_rows(const Canvas& canvas, std::size_t count, RowOf&& row_of, std::uint32_t rgb) {
     int previous = kZeroRow;  // R = 0 at the start
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const long n = static_cast<long>(k) + 1;
-        const int row = rows_[k];
-        if (row == kNoRow) {
-            previous = kNoRow;
+        const int row = row_of(k);
+        if (row == TheoryOverlay::kNoRow) {
+            previous = TheoryOverlay::kNoRow;
             continue;
         }
         const int column = column_of(n);
         int from = row;
-        if (previous != kNoRow) {
+        if (previous != TheoryOverlay::kNoRow) {
             const bool same_column = column_of(n - 1) == column;
             from = same_column ? previous : previous < row ? previous + 1 : previous - 1;
             if (!same_column && previous == row) {
@@ -135,11 +292,64 @@ void TheoryOverlay::draw(const pc98::Machine& machine, std::span<std::uint32_t> 
         const int low = from < row ? from : row;
         const int high = from < row ? row : from;
         for (int y = low; y <= high; ++y) {
-            put(frame, column, y);
+            canvas.put(column, y, rgb);
         }
         previous = row;
     }
-    draw_legend(frame);
+}
+
+// A circle about the start of the movement page, of `radius` frame pixels: for every column
+// and every row it crosses, the nearest pixel, inside the track's box only.
+void draw_circle(const Canvas& canvas, double radius) {
+    const auto put = [&](int x, int y) {
+        if (x >= kTrackLeft && x <= kTrackRight && y >= kTrackTop && y <= kTrackBottom) {
+            canvas.put(x, y, kTheoryColour);
+        }
+    };
+    const int reach = static_cast<int>(radius);
+    for (int d = -reach; d <= reach; ++d) {
+        const double across = static_cast<double>(d);
+        const int other =
+            static_cast<int>(std::lround(std::sqrt(radius * radius - across * across)));
+        put(kTrackOriginColumn + d, kTrackOriginRow - other);
+        put(kTrackOriginColumn + d, kTrackOriginRow + other);
+        put(kTrackOriginColumn - other, kTrackOriginRow + d);
+        put(kTrackOriginColumn + other, kTrackOriginRow + d);
+    }
+}
+
+}  // namespace
+
+void TheoryOverlay::draw(const pc98::Machine& machine, std::span<std::uint32_t> frame) const {
+    if (!shown_ || rows_.empty() ||
+        frame.size() < static_cast<std::size_t>(pc98::kFrameWidth) * pc98::kFrameHeight) {
+        return;
+    }
+    const int page = machine.graphics().visual_page();
+    const Canvas canvas(machine, frame);
+    if (page == 0) {
+        const double radius = circle_radius();
+        // NaN fails both tests.
+        if (movement_ && radius >= 1 && radius < kLargestCircle) {
+            draw_circle(canvas, radius);
+        }
+        return;
+    }
+    if (page != kRPage) {
+        return;
+    }
+    draw_rows(
+        canvas, rows_.size(), [&](std::size_t k) { return rows_[k]; }, kTheoryColour);
+    draw_legend(canvas, theory_legend(current_language()), kTheoryLegendTop, kTheoryColour);
+    if (band_ != nullptr && band_->done()) {
+        const auto& band = band_->rows();
+        draw_rows(
+            canvas, band.size(), [&](std::size_t k) { return band[k].lower; }, kBandColour);
+        draw_rows(
+            canvas, band.size(), [&](std::size_t k) { return band[k].upper; }, kBandColour);
+        draw_legend(canvas, band_legend(current_language()), kTheoryLegendTop + pc98::kGlyphHeight,
+                    kBandColour);
+    }
 }
 
 }  // namespace zepha::hosts

@@ -51,6 +51,8 @@ struct Lab {
     std::optional<Theory> uniform;
     std::optional<Theory> generator;
     std::optional<SteppedEnsemble> ensemble;
+    // The run the plot draws over the mean, when one is chosen.
+    std::optional<ChosenRun> chosen;
     // The latest estimates handed out; made again only when more runs were done.
     EnsembleResult result;
 };
@@ -241,6 +243,9 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
         made->uniform.emplace(spec.parameters, uniform_angles(), spec.collisions);
         made->generator.emplace(spec.parameters, generator_angles(), spec.collisions);
         made->ensemble.emplace(spec, *made->uniform);
+        if (made->options.chosen_run) {
+            made->chosen = chosen_run(spec, *made->options.chosen_run);
+        }
         if (spec.draws == DrawSource::ProgramSeeds) {
             make_tracks<ProgramGenerator>(spec);
         } else {
@@ -373,7 +378,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zepha_lab_plot() {
         const EnsembleResult& result = current_result();
         EnsembleSpec shown = lab->options.spec;
         shown.runs = result.runs;
-        if (!compose_ensemble_plot(shown, result, *lab->uniform, frame)) {
+        if (!compose_ensemble_plot(shown, result, *lab->uniform, frame,
+                                   lab->chosen ? &*lab->chosen : nullptr)) {
             return nullptr;
         }
     } catch (const std::bad_alloc&) {

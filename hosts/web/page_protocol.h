@@ -62,11 +62,12 @@ enum class PageControl {
     Slower = 3,
     Faster = 4,
     Restart = 5,
+    Theory = 6,  // the expectation of R over the R page, shown or hidden
 };
 inline constexpr Named<PageControl> kPageControls[] = {
     {"pauseResume", PageControl::PauseResume}, {"step", PageControl::Step},
     {"slower", PageControl::Slower},           {"faster", PageControl::Faster},
-    {"restart", PageControl::Restart},
+    {"restart", PageControl::Restart},         {"theory", PageControl::Theory},
 };
 
 // The bar's controls that are the window's machine controls, with the key that works each of
@@ -95,8 +96,11 @@ inline constexpr const char* kFullScreenKey = "F11";
 inline constexpr const char* kHelpKey = "F1";
 // The link of the run on the screen, with its QR code: a key the window leaves free.
 inline constexpr const char* kShareKey = "F2";
+// The expectation of R over the R page, shown or hidden, as in the window: the Theory control.
+inline constexpr const char* kTheoryKey = "F3";
 
-// The window's machine control a control of the bar is, or none (a restart is the page's own).
+// The window's machine control a control of the bar is, or none (a restart and the theory are
+// the page's own).
 constexpr std::optional<hosts::ControlKey> machine_control(PageControl page) {
     for (const MachineControlKey& key : kMachineControlKeys) {
         if (key.page == page) {

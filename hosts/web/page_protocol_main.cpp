@@ -64,8 +64,9 @@ void write_protocol(std::FILE* out) {
     std::fprintf(out, "// The window's keys that the page keeps for itself.\n");
     std::fprintf(out, "export const kScreenshotKey = %s;\nexport const kFullScreenKey = %s;\n",
                  quoted(kScreenshotKey).c_str(), quoted(kFullScreenKey).c_str());
-    std::fprintf(out, "export const kHelpKey = %s;\nexport const kShareKey = %s;\n\n",
+    std::fprintf(out, "export const kHelpKey = %s;\nexport const kShareKey = %s;\n",
                  quoted(kHelpKey).c_str(), quoted(kShareKey).c_str());
+    std::fprintf(out, "export const kTheoryKey = %s;\n\n", quoted(kTheoryKey).c_str());
 
     std::fprintf(out, "// The record's columns, in order, as its header names them.\n");
     std::fprintf(out, "export const kRecordColumns = Object.freeze(%s.split(\",\"));\n\n",

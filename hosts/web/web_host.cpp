@@ -2,7 +2,8 @@
 // drawing program is paced and presented at most about sixty times a second, a waiting one
 // sleeps until the page queues input or the text cursor blinks. Asyncify turns every sleep into
 // a return to the browser, which has its turn at least every time slice. The page's bar holds
-// the window's machine controls; as in the window, the program never sees them.
+// the window's machine controls and the switch of the expectation of R; as in the window, the
+// program never sees them.
 #include "web/web_host.h"
 
 #include <emscripten.h>
@@ -26,8 +27,8 @@ EM_JS(int, zepha_page_take_control, (), { return Module.zephaPage.takeControl();
 EM_ASYNC_JS(void, zepha_page_wait, (double timeout_ms, int frame_current),
             { await Module.zephaPage.waitForEvent(timeout_ms, frame_current); });
 EM_ASYNC_JS(void, zepha_page_yield, (), { await Module.zephaPage.yieldTurn(); });
-EM_JS(void, zepha_page_controls, (int paused, int pace, int stepping),
-      { Module.zephaPage.showControls(paused, pace, stepping); });
+EM_JS(void, zepha_page_controls, (int paused, int pace, int stepping, int theory),
+      { Module.zephaPage.showControls(paused, pace, stepping, theory); });
 EM_JS(void, zepha_page_present,
       (const unsigned char* rgba, int bytes, int x, int y, int width, int height),
       { Module.zephaPage.present(HEAPU8.subarray(rgba, rgba + bytes), x, y, width, height); });
@@ -77,6 +78,10 @@ constexpr auto kTimeSlice = 12ms;
 // picture moves on about ten times a second. The turn after a frame costs the browser 6-8 ms
 // (it paints the frame before it runs anything else), a turn without one under a millisecond.
 constexpr auto kFastTimeSlice = 20ms;
+// The band of R over the R page is worked out between the program's turns, for about this long
+// a turn, a few of its runs at a time (each at most 1151 collisions), until it is ready.
+constexpr auto kBandWorkPerTurn = 6ms;
+constexpr long kBandRunsPerStep = 4;
 constexpr auto kFastFrameInterval = 100ms;
 constexpr auto kLongestHold = 250ms;  // input held behind a button change no query looks at
 constexpr auto kIdleBetweenStarts = 60s;
@@ -132,7 +137,8 @@ WebHost::WebHost(const Options& options)
       rgba_(frame_.size() * 4),
       blink_rgba_(2 * 4 * (pc98::kFrameWidth / pc98::Console::kColumns) *
                   (pc98::kFrameHeight / pc98::Console::kRows)),
-      controls_(options.speed) {}
+      controls_(options.speed),
+      theory_(options.theory) {}
 
 void WebHost::start_options(const Options& options) {
     options_ = options;
@@ -168,7 +174,8 @@ bool WebHost::page_calls() const {
 }
 
 void WebHost::report_controls() {
-    zepha_page_controls(controls_.paused() ? 1 : 0, controls_.pace(), controls_.stepping() ? 1 : 0);
+    zepha_page_controls(controls_.paused() ? 1 : 0, controls_.pace(), controls_.stepping() ? 1 : 0,
+                        theory_.shown() ? 1 : 0);
 }
 
 void WebHost::take_controls() {
@@ -189,6 +196,11 @@ void WebHost::take_controls() {
                 if (control == PageControl::Slower || control == PageControl::Faster) {
                     wait_.restart_pace();  // the new pace starts from now, with no debt of the old
                 }
+                break;
+            case PageControl::Theory:
+                // The picture changes though the machine's view does not: a frame is owed.
+                theory_.set_shown(!theory_.shown());
+                wait_.invalidate();
                 break;
             case PageControl::Restart:
                 // Thrown from inside the wait, as the program's own exit() would be: the runner
@@ -224,21 +236,43 @@ WebHost::Shown WebHost::current_view(Clock::time_point now) const {
     return ShownView::of(*machine_, wait_.cursor_phase(now));
 }
 
+void WebHost::compose(pc98::CursorPhase phase) {
+    pc98::compose_frame(*machine_, phase, frame_);
+    // The one place the overlay meets the frames.
+    theory_.draw(*machine_, frame_);
+}
+
+bool WebHost::work_on_band() {
+    if (!theory_.band_waiting()) {
+        return false;
+    }
+    const auto until = Clock::now() + kBandWorkPerTurn;
+    do {
+        if (theory_.advance_band(kBandRunsPerStep)) {
+            wait_.invalidate();  // the band is ready: a frame with it is owed
+            return false;
+        }
+    } while (Clock::now() < until);
+    return true;
+}
+
 void WebHost::present(Clock::time_point now) {
     if (machine_ == nullptr) {
         return;
     }
     const Shown view = current_view(now);
-    pc98::compose_frame(*machine_, wait_.cursor_phase(now), frame_);
+    compose(wait_.cursor_phase(now));
     // A blink alone changes the cell the cursor is in, and nothing else: only that cell goes
     // to the page, which then repaints a few hundredths of the picture twice a second.
     const pc98::Console& console = machine_->console();
     const int cell = console.cursor_row() * pc98::Console::kColumns + console.cursor_column();
     const bool blink_only = cursor_in_plane(console) && view.revision == presented_.revision &&
                             view.pointer_x == presented_.pointer_x &&
-                            view.pointer_y == presented_.pointer_y && cell == presented_cell_;
+                            view.pointer_y == presented_.pointer_y && cell == presented_cell_ &&
+                            theory_.shown() == presented_theory_;
     presented_ = view;
     presented_cell_ = cell;
+    presented_theory_ = theory_.shown();
     blink_handed_ = false;
     const int x = blink_only ? console.cursor_column() * kCellWidth : 0;
     const int y = blink_only ? console.cursor_row() * kCellHeight : 0;
@@ -306,6 +340,7 @@ void WebHost::yield_if_due(Clock::time_point now) {
 }
 
 void WebHost::sleep_until(Clock::time_point deadline) {
+    work_on_band();
     // setTimeout counts whole milliseconds; less than one is left to the next slot.
     auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (whole_ms >= 1) {
@@ -335,7 +370,7 @@ WebHost::Clock::time_point WebHost::sleep_deadline(Clock::time_point now, Clock:
     const int y = console.cursor_row() * kCellHeight;
     constexpr std::size_t kCellBytes = static_cast<std::size_t>(kCellWidth) * kCellHeight * 4;
     to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data() + kCellBytes);
-    pc98::compose_frame(*machine_, next, frame_);
+    compose(next);
     to_rgba(frame_, x, y, kCellWidth, kCellHeight, Layout::Alone, blink_rgba_.data());
     blink_handed_ = true;
     zepha_page_blink(blink_rgba_.data(), x, y, kCellWidth, kCellHeight,
@@ -345,6 +380,10 @@ WebHost::Clock::time_point WebHost::sleep_deadline(Clock::time_point now, Clock:
 }
 
 void WebHost::wait_for_input(Clock::time_point deadline, Clock::time_point now) {
+    // With the band's work still to do, the turn goes to the browser and comes straight back.
+    if (work_on_band()) {
+        deadline = now;
+    }
     // As the deadline was chosen at `now`: a blink handed to the page just before its toggle
     // is the page's to show.
     const bool frame_current = !wait_.owes_frame(current_view(now));
@@ -429,6 +468,7 @@ void WebHost::on_wait(pc98::WaitKind kind, bool idle) {
                 present(now);
                 last_fast_present_ = now;
             }
+            work_on_band();
             zepha_page_yield();
             last_yield_ = Clock::now();
         }

@@ -1,6 +1,7 @@
 // The web host: the frame on the page's canvas, the page's keys and pointer fed to the machine,
-// the bell through Web Audio, the window's machine controls from the page's bar, and a program
-// that gives the browser its turn in time slices.
+// the bell through Web Audio, the window's machine controls from the page's bar, the expectation
+// of R over the R page when the page shows it, and a program that gives the browser its turn in
+// time slices.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "shared/bell.h"
 #include "shared/machine_controls.h"
 #include "shared/runner.h"
+#include "shared/theory_overlay.h"
 #include "shared/typed_answers.h"
 #include "shared/wait_policy.h"
 
@@ -31,6 +33,9 @@ public:
     void on_wait(pc98::WaitKind kind, bool idle) override;
     void on_bell() override;
     int on_program_end(int status) override;
+    // The expectation of R over the R page: told of each run by the page's observer, which
+    // takes the runner's place (web_main.cpp).
+    RunObserver* run_observer() override { return &theory_; }
 
     // Between two program starts: the page keeps the last frame and offers a new start; this
     // returns, having slept all the while, once the page asks for one. A restart asked for
@@ -44,6 +49,11 @@ private:
     using Shown = ShownView;
 
     Shown current_view(Clock::time_point now) const;
+    // The frame the page is handed, in `frame_`: the machine's, with the cursor in `phase`, and
+    // the expectation of R over it when shown.
+    void compose(pc98::CursorPhase phase);
+    // The next share of the band's work when it waits for this thread; true while more remains.
+    bool work_on_band();
     void present(Clock::time_point now);
     // Feeds the page's queued input to the machine; returns true when anything was fed.
     bool feed_events(Clock::time_point now);
@@ -84,13 +94,18 @@ private:
     std::vector<std::uint8_t> blink_rgba_;  // the cursor's cell in its next phase, then in this
     // The page blinks the cursor since the last present, and `frame_` holds its next phase.
     bool blink_handed_ = false;
-    // The view last presented and the text cell its cursor was in.
+    // The view last presented, the text cell its cursor was in, and whether the expectation of
+    // R was shown over it.
     Shown presented_;
     int presented_cell_ = -1;
+    bool presented_theory_ = false;
 
     WaitPolicy wait_{Clock::now()};
     Clock::time_point last_yield_ = Clock::now();
     MachineControls controls_;
+    // Shown from the start with `--theory`; the page's Theory control and F3 switch it, and a
+    // new start keeps it as it is.
+    TheoryOverlay theory_;
     bool restarting_ = false;
     // A run as fast as possible polls a million times a second and more, and a look at the
     // browser's clock costs about as much as a collision: the clock is read at one poll in

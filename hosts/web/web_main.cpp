@@ -143,26 +143,40 @@ private:
 
 PageRecord page_record;
 
+// The record in memory, the page told of each run, and the host's own observer (the expectation
+// of R over the R page) told of the run too.
 class PageRunObserver final : public zepha::RunObserver {
 public:
+    void tell_also(zepha::RunObserver* host) { host_ = host; }
+
     void on_run_start(const zepha::CollisionState& m, int ch, double no) override {
         const auto seed = zepha::hosts::current_machine_seed();
         page_record.on_run_start(m, ch, no, seed);
         const zepha::web::RunValues values = {m.mt, m.mb, m.ut, m.vb, m.ai, m.ax, no};
         zepha_page_run_started(values.data(), seed ? static_cast<int>(*seed) : -1, ch);
+        if (host_ != nullptr) {
+            host_->on_run_start(m, ch, no);
+        }
     }
     void on_collision(double i, const zepha::CollisionState& m) override {
         page_record.on_collision(i, m);
+        if (host_ != nullptr) {
+            host_->on_collision(i, m);
+        }
     }
+
+private:
+    zepha::RunObserver* host_ = nullptr;
 };
 
-// The program under the page's observer. The runner installs its own observer (the record's,
-// which writes to a file the page never has) before the program starts; this one takes its
-// place, and keeps the record in memory instead.
+PageRunObserver page_observer;
+
+// The program under the page's observer. The runner installs its own observer (the host's; the
+// record's writes to a file the page never has) before the program starts; this one takes its
+// place, keeps the record in memory instead and tells the host's.
 void page_program() {
-    static PageRunObserver observer;
     page_record.clear();
-    zepha::set_run_observer(&observer);
+    zepha::set_run_observer(&page_observer);
     zepha::program_main();
 }
 
@@ -334,6 +348,7 @@ int main() {
         }
         if (!host) {
             host.emplace(command_line.options);
+            page_observer.tell_also(host->run_observer());
         }
         host->start_options(command_line.options);
         run_program(*host, command_line.options, page_program);

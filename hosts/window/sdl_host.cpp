@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,10 @@ private:
     bool audio_tried_ = false;
     // The expectation of R over the R page (F3), in frame_ as well: screenshots show it.
     TheoryOverlay theory_;
+    // The band of the run (TheoryOverlay's BandJob), worked out beside the program; it tells the
+    // event queue when it is ready, so that a waiting window shows it. One at a time: a new one
+    // stops the one before first.
+    std::jthread band_thread_;
     std::vector<std::uint32_t> frame_;
     // What the window shows while the help is open: the frame with the help over it. frame_
     // stays as the machine composed it with the expectation of R, for screenshots.
@@ -212,6 +218,19 @@ SdlHost::SdlHost(const Options& options, std::optional<Script> script)
       frame_(pc98::kFrameWidth * pc98::kFrameHeight),
       with_help_(frame_.size()) {
     files_.show_theory(&theory_);
+    theory_.set_band_runner([this](std::shared_ptr<BandJob> job) {
+        band_thread_ = std::jthread([job = std::move(job)](std::stop_token stop) {
+            constexpr long kRunsPerStep = 16;
+            while (!stop.stop_requested() && !job->cancelled()) {
+                if (job->step(kRunsPerStep)) {
+                    SDL_Event ready{};
+                    ready.type = SDL_USEREVENT;
+                    SDL_PushEvent(&ready);
+                    return;
+                }
+            }
+        });
+    });
     if (script) {
         player_.emplace(std::move(*script), files_);
     }
@@ -308,10 +327,13 @@ Settings SdlHost::settings_now(bool language_chosen) const {
     settings.window = normal_size_;
     settings.maximised =
         full ? windowed_maximised_ : (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    settings.theory = theory_.shown();
     return settings;
 }
 
 SdlHost::~SdlHost() {
+    // Before SDL goes: the band's thread may still push its event.
+    band_thread_ = std::jthread();
     if (audio_ != 0) {
         SDL_CloseAudioDevice(audio_);
     }
@@ -634,6 +656,9 @@ void SdlHost::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             throw pc98::ProgramExit{kStatusProgramEnd};
+        case SDL_USEREVENT:  // the band is ready
+            wait_.invalidate();
+            return;
         case SDL_KEYDOWN: {
             SDL_Keycode key = event.key.keysym.sym;
             bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;

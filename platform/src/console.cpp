@@ -57,7 +57,21 @@ void Console::write(const char* bytes, std::size_t count) {
     if (trace_ != nullptr) {
         std::fwrite(bytes, 1, count, trace_);
     }
+    // The same bytes again, with nothing written or typed since, leave every cell and the
+    // cursor as they are: each of its runs of characters goes to the same cells after the same
+    // absolute cursor position, and the cells at the runs' ends are no longer halves of
+    // double-byte characters. The program writes its figures so, once for each page.
+    if (count == repeat_length_ && revision_ == repeat_revision_ &&
+        std::memcmp(bytes, repeat_bytes_.data(), count) == 0) {
+        revision_ += count;
+        repeat_revision_ = revision_;
+        return;
+    }
     revision_ += count;
+    repeat_length_ = 0;
+    const std::uint64_t line_feeds_before = line_feeds_;
+    bool repeatable = count <= kRepeatRoom && state_ == State::Ground && pending_lead_ == 0 &&
+                      static_cast<std::uint8_t>(bytes[0]) == kEscape;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
     const std::uint8_t* const end = data + count;
     while (data < end) {
@@ -75,8 +89,14 @@ void Console::write(const char* bytes, std::size_t count) {
                 }
             }
         }
+        repeatable = false;
         interpret(*data);
         ++data;
+    }
+    if (repeatable && line_feeds_ == line_feeds_before) {
+        std::memcpy(repeat_bytes_.data(), bytes, count);
+        repeat_length_ = count;
+        repeat_revision_ = revision_;
     }
 }
 
@@ -284,6 +304,7 @@ void Console::place_character(const std::uint8_t* bytes, int width) {
 }
 
 void Console::line_feed() {
+    ++line_feeds_;
     column_ = 0;
     if (row_ < kRows - 1) {
         ++row_;

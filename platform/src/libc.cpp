@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/text_format.h"
 #include "scan.h"
 
 namespace pc98 {
@@ -87,6 +88,12 @@ std::optional<int> read_count(const char*& at) {
         ++at;
     }
     return value;
+}
+
+void skip_digits(const char*& at) {
+    while (*at >= '0' && *at <= '9') {
+        ++at;
+    }
 }
 
 __extension__ typedef unsigned __int128 Wide;
@@ -406,6 +413,245 @@ int write_formatted(const char* format, std::va_list args) {
 }
 }  // namespace
 
+TextFormat::TextFormat(const char* format) : text_(format) {
+    std::size_t literal_end = 0;
+    Conversion* piece = &pieces_[0];
+    const auto add_literal = [&](char byte) {
+        if (literal_end == literals_.size()) {
+            general_ = true;  // too long to keep: the C library reads the format each time
+            return;
+        }
+        literals_[literal_end++] = byte;
+        ++piece->literal_length;
+    };
+    const char* at = format;
+    for (;;) {
+        if (*at == '\0') {
+            piece->letter = Letter::End;
+            return;
+        }
+        if (*at != '%') {
+            add_literal(*at++);
+            continue;
+        }
+        ++at;
+        if (*at == '%') {
+            add_literal('%');
+            ++at;
+            continue;
+        }
+        if (conversions_ == kMostConversions) {
+            valid_ = false;
+            return;
+        }
+        Conversion& conversion = *piece;
+        for (;; ++at) {
+            if (*at == '-') {
+                conversion.left = true;
+            } else if (*at == '+' || *at == ' ' || *at == '#' || *at == '0' || *at == '\'') {
+                conversion.general = true;
+            } else {
+                break;
+            }
+        }
+        if (*at == '*') {
+            conversion.width_given = true;
+            ++arguments_;
+            ++at;
+        } else {
+            const std::optional<int> width = read_count(at);
+            if (width) {
+                conversion.width = *width;
+            } else {
+                conversion.general = true;  // wider than this formatter goes
+                skip_digits(at);
+            }
+        }
+        if (*at == '.') {
+            ++at;
+            conversion.has_precision = true;
+            if (*at == '*') {
+                conversion.precision_given = true;
+                ++arguments_;
+                ++at;
+            } else {
+                const std::optional<int> precision = read_count(at);
+                if (precision) {
+                    conversion.precision = *precision;
+                } else {
+                    conversion.general = true;
+                    skip_digits(at);
+                }
+            }
+        }
+        int longs = 0;
+        while (*at == 'l' && longs < 2) {
+            ++longs;
+            ++at;
+        }
+        using Kind = FormatArg::Kind;
+        switch (*at) {
+            case 'd':
+            case 'i':
+                conversion.letter = Letter::Signed;
+                conversion.kind = longs == 0 ? Kind::Int : longs == 1 ? Kind::Long : Kind::LongLong;
+                conversion.general = conversion.general || conversion.has_precision;
+                break;
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                conversion.letter = Letter::Unsigned;
+                conversion.kind = longs == 0   ? Kind::Unsigned
+                                  : longs == 1 ? Kind::UnsignedLong
+                                               : Kind::UnsignedLongLong;
+                conversion.general = true;
+                break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                if (longs > 1) {
+                    valid_ = false;
+                    return;
+                }
+                conversion.letter = Letter::Real;
+                conversion.kind = Kind::Double;
+                conversion.general = conversion.general || *at != 'f';
+                break;
+            case 'c':
+            case 's':
+                if (longs != 0) {
+                    valid_ = false;
+                    return;
+                }
+                conversion.letter = *at == 'c' ? Letter::Character : Letter::Text;
+                conversion.kind = *at == 'c' ? Kind::Int : Kind::Text;
+                conversion.general = conversion.general || (*at == 'c' && conversion.has_precision);
+                break;
+            default:
+                valid_ = false;  // %n, %p, lengths other than l and ll, the end of the format
+                return;
+        }
+        ++at;
+        general_ = general_ || conversion.general;
+        ++arguments_;
+        ++conversions_;
+        ++piece;
+        piece->literal_begin = static_cast<std::uint16_t>(literal_end);
+    }
+}
+
+int TextFormat::format_common(char* data, std::size_t capacity, const FormatArg* args,
+                              std::size_t count) const {
+    if (!valid_ || count < arguments_) {
+        return -1;
+    }
+    // The types first, so that neither path reads an argument as what it is not.
+    const FormatArg* arg = args;
+    for (std::size_t i = 0; i < conversions_; ++i) {
+        const Conversion& conversion = pieces_[i];
+        if (conversion.width_given && (arg++)->kind() != FormatArg::Kind::Int) {
+            return -1;
+        }
+        if (conversion.precision_given && (arg++)->kind() != FormatArg::Kind::Int) {
+            return -1;
+        }
+        if ((arg++)->kind() != conversion.kind) {
+            return -1;
+        }
+    }
+    if (general_) {
+        return kLeftToCLibrary;
+    }
+    // One byte is kept for the terminating NUL.
+    if (capacity == 0) {
+        return kLeftToCLibrary;
+    }
+    FixedText out(data, capacity - 1);
+    arg = args;
+    for (std::size_t i = 0;; ++i) {
+        const Conversion& conversion = pieces_[i];
+        if (!out.append(&literals_[conversion.literal_begin], conversion.literal_length)) {
+            return kLeftToCLibrary;
+        }
+        if (conversion.letter == Letter::End) {
+            break;
+        }
+        int width = conversion.width;
+        if (conversion.width_given) {
+            width = static_cast<int>((arg++)->integer());
+            if (width < 0) {
+                return kLeftToCLibrary;
+            }
+        }
+        std::optional<int> precision;
+        if (conversion.has_precision) {
+            precision = conversion.precision;
+            if (conversion.precision_given) {
+                precision = static_cast<int>((arg++)->integer());
+                if (*precision < 0) {
+                    return kLeftToCLibrary;
+                }
+            }
+        }
+        char digits[kDigitRoom];
+        std::optional<Converted> converted;
+        switch (conversion.letter) {
+            case Letter::Signed: {
+                const auto result =
+                    std::to_chars(digits, digits + sizeof digits, (arg++)->integer());
+                converted = Converted{digits, static_cast<std::size_t>(result.ptr - digits)};
+                break;
+            }
+            case Letter::Real:
+                converted = convert_real((arg++)->real(), precision, digits);
+                break;
+            case Letter::Text: {
+                const char* text = (arg++)->text();
+                if (text == nullptr) {
+                    return kLeftToCLibrary;
+                }
+                std::size_t length = 0;
+                if (precision) {
+                    const auto* end = static_cast<const char*>(
+                        std::memchr(text, '\0', static_cast<std::size_t>(*precision)));
+                    length = end != nullptr ? static_cast<std::size_t>(end - text)
+                                            : static_cast<std::size_t>(*precision);
+                } else {
+                    length = std::strlen(text);
+                }
+                converted = Converted{text, length};
+                break;
+            }
+            case Letter::Character:
+                digits[0] = static_cast<char>((arg++)->integer());
+                converted = Converted{digits, 1};
+                break;
+            case Letter::Unsigned:
+            case Letter::End:
+                return kLeftToCLibrary;
+        }
+        if (!converted || !out.field(converted->text, converted->length,
+                                     static_cast<std::size_t>(width), conversion.left)) {
+            return kLeftToCLibrary;
+        }
+    }
+    data[out.size()] = '\0';
+    return static_cast<int>(out.size());
+}
+
+int TextFormat::write_formatted(const char* text, int length) {
+    if (length > 0) {
+        console().write(text, static_cast<std::size_t>(length));
+    }
+    return length;
+}
+
 int printf(const char* format, ...) {
     // The arguments are walked afresh for the C library when format_common gives up, rather
     // than copied beforehand: a copy of the argument list costs more than the common case.
@@ -428,6 +674,11 @@ int puts(const char* text) {
     console().write(text);
     console().put('\n');
     return 1;
+}
+
+std::size_t write_stdout(const char* bytes, std::size_t count) {
+    console().write(bytes, count);
+    return count;
 }
 
 int putchar(int byte) {

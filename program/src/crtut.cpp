@@ -2,6 +2,7 @@
 // byte, and keeps no state of its own; the console remembers what was set.
 #include "crtut.h"
 
+#include "platform/text_format.h"
 #include "runtime.h"
 
 namespace zepha {
@@ -15,6 +16,9 @@ constexpr const char* kColourText[16] = {
     "[30m", "[34m", "[31m", "[35m", "[32m", "[36m", "[33m", "[m",
     "[40m", "[44m", "[41m", "[45m", "[42m", "[46m", "[43m", "[47m",
 };
+
+// Widened so that no position, however far off the plane, overflows on the way.
+const pc98::TextFormat kLocate("\x1b[%lld;%lldH");
 
 }  // namespace
 
@@ -63,8 +67,12 @@ void color(int x) {
 }
 
 void locate(int x, int y) {
-    // Widened so that no position, however far off the plane, overflows on the way.
-    printf("\x1b[%lld;%lldH", static_cast<long long>(y) + 1, static_cast<long long>(x) + 1);
+    kLocate.print(static_cast<long long>(y) + 1, static_cast<long long>(x) + 1);
+}
+
+int locate_text(char* out, std::size_t capacity, int x, int y) {
+    return kLocate.format(out, capacity, static_cast<long long>(y) + 1,
+                          static_cast<long long>(x) + 1);
 }
 
 void beep() {

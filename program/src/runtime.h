@@ -56,5 +56,6 @@ using pc98::scanf;
 using pc98::sin;
 using pc98::srand;
 using pc98::time;
+using pc98::write_stdout;
 
 }  // namespace zepha

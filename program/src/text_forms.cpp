@@ -2,6 +2,7 @@
 // collision, all on the text plane in the colour last set.
 #include <cstring>
 
+#include "platform/text_format.h"
 #include "routines.h"
 #include "zepha/display_mode.h"
 
@@ -83,16 +84,61 @@ void result(double mt, double mb, double ut, double vb, double ai, double ax, in
 
 void data_out(double i, double r) {
     const Texts& text = texts();
+    // Both pages get the same bytes: they are formatted once, from formats parsed once for
+    // the language's table, and written twice, as the four calls to printf would write them.
+    // The two cursor positions are the same bytes every time, made once.
+    struct FigureFormats {
+        pc98::TextFormat number{""};
+        pc98::TextFormat distance{""};
+        char number_place[16] = {};
+        char distance_place[16] = {};
+        int number_place_length = locate_text(number_place, sizeof number_place, 65, 4);
+        int distance_place_length = locate_text(distance_place, sizeof distance_place, 65, 5);
+    };
+    // The program runs on one thread, as the language it shows is one for the process.
+    static FigureFormats formats;
+    if (formats.number.text() != text.collision_number ||
+        formats.distance.text() != text.distance) {
+        formats.number = pc98::TextFormat(text.collision_number);
+        formats.distance = pc98::TextFormat(text.distance);
+    }
+    char bytes[256];
+    std::size_t length = 0;
+    const auto add_place = [&](const char* place, int place_length) {
+        if (place_length < 0 || static_cast<std::size_t>(place_length) >= sizeof bytes - length) {
+            return false;
+        }
+        std::memcpy(bytes + length, place, static_cast<std::size_t>(place_length));
+        length += static_cast<std::size_t>(place_length);
+        return true;
+    };
+    const auto add = [&](int added) {
+        if (added < 0 || static_cast<std::size_t>(added) >= sizeof bytes - length) {
+            return false;
+        }
+        length += static_cast<std::size_t>(added);
+        return true;
+    };
+    const bool formatted = add_place(formats.number_place, formats.number_place_length) &&
+                           add(formats.number.format(bytes + length, sizeof bytes - length, i)) &&
+                           add_place(formats.distance_place, formats.distance_place_length) &&
+                           add(formats.distance.format(bytes + length, sizeof bytes - length, r));
+    if (!formatted) {
+        // Text too long for the buffer, or a format the parsed one does not take: printf's
+        // own way.
+        for (int page = 0; page < 2; ++page) {
+            setactivepage(page);
+            locate(65, 4);
+            printf(text.collision_number, i);
+            locate(65, 5);
+            printf(text.distance, r);
+        }
+        return;
+    }
     setactivepage(0);
-    locate(65, 4);
-    printf(text.collision_number, i);
-    locate(65, 5);
-    printf(text.distance, r);
+    write_stdout(bytes, length);
     setactivepage(1);
-    locate(65, 4);
-    printf(text.collision_number, i);
-    locate(65, 5);
-    printf(text.distance, r);
+    write_stdout(bytes, length);
 }
 
 }  // namespace zepha

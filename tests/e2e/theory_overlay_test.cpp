@@ -1,7 +1,10 @@
-// The expectation of R over the R page: whole headless runs with and without --theory. The curve
-// is checked pixel by pixel against E[R^2] worked out here from docs/theory.md (the closed form
-// for a run started at the stationary speed, the recursions for uniform angles otherwise), at the
-// R page's own scale; the pages and every other shot stay exactly as without the option.
+// The expectation of R over the R page and the movement page: whole headless runs with and
+// without --theory. The curve and the circle are checked pixel by pixel against E[R^2] worked out
+// here from docs/theory.md (the closed form for a run started at the stationary speed, the
+// recursions for uniform angles otherwise), at each page's own scale; the band of the middle 90 %
+// against a sort of the R of the same 4096 runs made here; nothing of the overlay inside the
+// closing menu's result window; the pages and every other output stay exactly as without the
+// option.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -15,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "ensemble/ensemble.h"
 #include "headless_run.h"
 #include "temp_folder.h"
+#include "zepha/collision_model.h"
 
 namespace {
 
@@ -24,10 +29,14 @@ namespace fs = std::filesystem;
 
 // The curve's colour as the host draws it (no level of the machine's palette makes it).
 constexpr std::uint32_t kCurve = 0xF0A010;
+// The band's colour, none of the palette's either.
+constexpr std::uint32_t kBand = 0x40B0F0;
+constexpr std::uint32_t kWhite = 0xFFFFFF;  // the plots' background
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
-// Rows above this hold the legend and the window's own parts; the cases keep the curve below.
-constexpr int kPlotTop = 90;
+// Rows above this hold the legend's two lines and the window's own parts; the cases keep the
+// curve below.
+constexpr int kPlotTop = 96;
 
 struct Rgb {
     std::vector<std::uint32_t> pixels;
@@ -120,6 +129,74 @@ std::string number(double value) {
     return text;
 }
 
+// The rows of the band's edges at each collision n = 1 to `last`: the R of the runs of rank
+// ceil(0.05 * 4096) and ceil(0.95 * 4096) among the program's runs with seeds 0 to 4095 and the
+// case's parameters, each made here and sorted, at the R page's scale; -1 above the plot.
+std::vector<std::pair<int, int>> band_rows_of(const Case& c, long last) {
+    constexpr long kRuns = 4096;
+    std::vector<std::vector<double>> r(static_cast<std::size_t>(last));
+    for (long k = 0; k < kRuns; ++k) {
+        zepha::CollisionState m = zepha::start_state({c.mt, c.mb, c.ut, c.vb, c.ai, c.ax});
+        zepha::ensemble::ProgramGenerator draw(static_cast<std::uint16_t>(k));
+        for (long n = 1; n <= last; ++n) {
+            zepha::collide(m, draw);
+            r[static_cast<std::size_t>(n - 1)].push_back(m.r);
+        }
+    }
+    const auto row = [](double value) {
+        return 350 - value / 2 > 13 ? 350 - static_cast<int>(value / 2) : -1;
+    };
+    std::vector<std::pair<int, int>> rows;
+    for (auto& values : r) {
+        std::sort(values.begin(), values.end());
+        rows.emplace_back(row(values[204]), row(values[3891]));
+    }
+    return rows;
+}
+
+// The circle over the movement page: every pixel the option changes is the curve's colour, over
+// the background, within a pixel of `radius` from the start (column 319, row 220); and wherever
+// the circle crosses the plot's background, a pixel of it is near.
+void check_circle(const fs::path& on_path, const fs::path& off_path, double radius) {
+    const Rgb on = read_rgb(on_path);
+    const Rgb off = read_rgb(off_path);
+    ASSERT_FALSE(on.pixels.empty());
+    ASSERT_FALSE(off.pixels.empty());
+    long changed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (on.at(x, y) == off.at(x, y)) {
+                continue;
+            }
+            ++changed;
+            ASSERT_EQ(on.at(x, y), kCurve) << x << "," << y;
+            ASSERT_EQ(off.at(x, y), kWhite) << x << "," << y;
+            ASSERT_NEAR(std::hypot(x - 319, y - 220), radius, 1.0) << x << "," << y;
+            // Inside the track's box.
+            ASSERT_TRUE(x >= 13 && x <= 626 && y >= 54 && y <= 386) << x << "," << y;
+        }
+    }
+    ASSERT_GT(changed, 0) << "no circle of radius " << radius;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 360; ++k) {
+        const double angle = 2 * pi * k / 360;
+        const int x = static_cast<int>(std::lround(319 + radius * std::cos(angle)));
+        const int y = static_cast<int>(std::lround(220 + radius * std::sin(angle)));
+        if (x < 15 || x > 624 || y < 56 || y > 384) {
+            continue;
+        }
+        bool clear = true;  // the background all about the point
+        bool near = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                clear = clear && off.at(x + dx, y + dy) == kWhite;
+                near = near || on.at(x + dx, y + dy) == kCurve;
+            }
+        }
+        EXPECT_TRUE(!clear || near) << "nothing of the circle near " << x << "," << y;
+    }
+}
+
 class TheoryOverlay : public ::testing::TestWithParam<Case> {
 protected:
     // The run from the form to the closing menu's R page, a shot of the plot page on the way.
@@ -131,11 +208,61 @@ protected:
                                  "\\n\n";
         const std::string script =
             form + "type y\n" + "text " + prefix + "end.txt\n" + "shot " + prefix + "plot.png\n" +
-            "page 0 " + prefix + "page0.png\n" + "key enter\n" + "type r\n" + "shot " + prefix +
-            "r.png\n" + "page 1 " + prefix + "page1.png\n" + "type q\n" + "type x\n" + "type q\n";
+            "page 0 " + prefix + "page0.png\n" + "key enter\n" + "shot " + prefix + "menu0.png\n" +
+            "type r\n" + "shot " + prefix + "r.png\n" + "page 1 " + prefix + "page1.png\n" +
+            "type q\n" + "shot " + prefix + "menu1.png\n" + "type x\n" + "type q\n";
         return test_support::run_headless(
             dir, ZEPHA_BINARY, script, "--seed 7 --lang " + std::string(c.language) + " " + options,
             120);
+    }
+
+    // The band's pixels on the R page: within each column between the rows its collisions call
+    // for (and the last of the column before), and a pixel near each collision's rows unless
+    // the picture has its own there.
+    void check_band(const Rgb& off, const std::vector<std::vector<int>>& band_rows,
+                    const std::vector<std::vector<int>>& curve_rows, long last) {
+        const std::vector<std::pair<int, int>> rows = band_rows_of(GetParam(), last);
+        for (int x = 0; x < kWidth; ++x) {
+            SCOPED_TRACE(x);
+            const auto& drawn = band_rows[static_cast<std::size_t>(x)];
+            const auto& curve = curve_rows[static_cast<std::size_t>(x)];
+            std::vector<int> wanted;
+            for (long n = 1; n <= last; ++n) {
+                const bool here = column_of(n) == x;
+                const bool before = n < last && column_of(n + 1) == x && column_of(n) != x;
+                if (here || before) {
+                    for (int row : {rows[static_cast<std::size_t>(n - 1)].first,
+                                    rows[static_cast<std::size_t>(n - 1)].second}) {
+                        if (row >= kPlotTop) {
+                            wanted.push_back(row);
+                        }
+                    }
+                }
+                if (!here) {
+                    continue;
+                }
+                for (int row : {rows[static_cast<std::size_t>(n - 1)].first,
+                                rows[static_cast<std::size_t>(n - 1)].second}) {
+                    if (row < kPlotTop || off.at(x, row) != kWhite) {
+                        continue;
+                    }
+                    // The curve, drawn first, keeps a pixel both want.
+                    EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), row) != drawn.end() ||
+                                std::find(curve.begin(), curve.end(), row) != curve.end())
+                        << "n = " << n << ", row " << row;
+                }
+            }
+            if (x == 50) {
+                wanted.push_back(350);
+            }
+            for (int y : drawn) {
+                ASSERT_FALSE(wanted.empty()) << y;
+                // A column joins its lower edge and its upper edge separately: each pixel lies
+                // between two rows wanted in it.
+                EXPECT_GE(y, *std::min_element(wanted.begin(), wanted.end()));
+                EXPECT_LE(y, *std::max_element(wanted.begin(), wanted.end()));
+            }
+        }
     }
 
     test_support::TempFolder folder_{"theory"};
@@ -152,7 +279,7 @@ TEST_P(TheoryOverlay, FollowsTheExpectationOnTheRPageAndNothingElse) {
     // The pages, the plot page's shot, the text and the record are the same with the option as
     // without.
     EXPECT_EQ(with.trace, without.trace);
-    for (const char* name : {"page0.png", "page1.png", "plot.png", "end.txt", "record.csv"}) {
+    for (const char* name : {"page0.png", "page1.png", "end.txt", "record.csv"}) {
         SCOPED_TRACE(name);
         const std::string on = test_support::read_file(dir / (std::string("on_") + name));
         EXPECT_FALSE(on.empty());
@@ -163,25 +290,32 @@ TEST_P(TheoryOverlay, FollowsTheExpectationOnTheRPageAndNothingElse) {
     ASSERT_EQ(on.pixels.size(), off.pixels.size());
     ASSERT_FALSE(on.pixels.empty());
 
-    // Every pixel the option changes is the curve's, and the picture has none of its own.
+    // Every pixel the option changes is the curve's or the band's, over the background only,
+    // and the picture has none of either colour.
     std::vector<std::vector<int>> curve_rows(kWidth);
+    std::vector<std::vector<int>> band_rows(kWidth);
     bool legend = false;
+    bool band_legend = false;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             ASSERT_NE(off.at(x, y), kCurve) << x << "," << y;
+            ASSERT_NE(off.at(x, y), kBand) << x << "," << y;
             if (on.at(x, y) != off.at(x, y)) {
-                ASSERT_EQ(on.at(x, y), kCurve) << x << "," << y;
+                ASSERT_TRUE(on.at(x, y) == kCurve || on.at(x, y) == kBand) << x << "," << y;
+                ASSERT_EQ(off.at(x, y), kWhite) << x << "," << y;
             }
-            if (on.at(x, y) == kCurve) {
+            const bool curve = on.at(x, y) == kCurve;
+            if (on.at(x, y) == kCurve || on.at(x, y) == kBand) {
                 if (y < kPlotTop) {
-                    legend = true;
+                    (curve ? legend : band_legend) = true;
                 } else {
-                    curve_rows[static_cast<std::size_t>(x)].push_back(y);
+                    (curve ? curve_rows : band_rows)[static_cast<std::size_t>(x)].push_back(y);
                 }
             }
         }
     }
     EXPECT_TRUE(legend);
+    EXPECT_TRUE(band_legend);
 
     const long last = std::min(c.collisions, 1151L);
     const std::vector<double> r2 = expected_r2(c, last);
@@ -206,19 +340,47 @@ TEST_P(TheoryOverlay, FollowsTheExpectationOnTheRPageAndNothingElse) {
             EXPECT_TRUE(rows.empty());
             continue;
         }
-        ASSERT_FALSE(rows.empty());
+        // The picture's own pixels (the R axis, the run's dots) may hide the curve: near a
+        // row, within a pixel, the picture is not background.
+        const auto covered = [&](double row) {
+            const int y = static_cast<int>(row);
+            return off.at(x, y - 1) != kWhite || off.at(x, y) != kWhite ||
+                   off.at(x, y + 1) != kWhite;
+        };
+        ASSERT_TRUE(!rows.empty() || std::all_of(want.begin(), want.end(), covered));
         const double low = *std::min_element(want.begin(), want.end());
         const double high = *std::max_element(want.begin(), want.end());
         for (int y : rows) {
             EXPECT_GE(y, low - 1);
             EXPECT_LE(y, high + 1);
         }
-        // Each collision of the column has a pixel of the curve within a pixel of its own row.
+        // Each collision of the column has a pixel of the curve within a pixel of its own row,
+        // unless the picture has a pixel of its own there.
         for (long n = std::max(1L, 2L * (x - 50)); n <= last && column_of(n) == x; ++n) {
             const double row = row_of(r2[static_cast<std::size_t>(n)]);
-            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
-                                    [&](int y) { return std::abs(y - row) <= 1; }))
+            EXPECT_TRUE(covered(row) || std::any_of(rows.begin(), rows.end(),
+                                                    [&](int y) { return std::abs(y - row) <= 1; }))
                 << "n = " << n << ", row " << row;
+        }
+    }
+
+    check_band(off, band_rows, curve_rows, last);
+    // The circle at the run's last collision, past the R page's last column as well.
+    check_circle(dir / "on_plot.png", dir / "off_plot.png",
+                 std::sqrt(expected_r2(c, c.collisions).back()) / 2);
+    // The result window of the closing menu, on either page, has nothing of the overlay inside.
+    for (const char* name : {"menu0.png", "menu1.png"}) {
+        SCOPED_TRACE(name);
+        const Rgb menu_on = read_rgb(dir / (std::string("on_") + name));
+        const Rgb menu_off = read_rgb(dir / (std::string("off_") + name));
+        ASSERT_FALSE(menu_on.pixels.empty());
+        // The window is open in the shot: its outline stands.
+        ASSERT_EQ(menu_off.at(50, 60), 0u);
+        ASSERT_EQ(menu_off.at(400, 300), 0u);
+        for (int y = 60; y <= 300; ++y) {
+            for (int x = 50; x <= 400; ++x) {
+                ASSERT_EQ(menu_on.at(x, y), menu_off.at(x, y)) << x << "," << y;
+            }
         }
     }
 }

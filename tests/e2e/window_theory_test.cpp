@@ -1,7 +1,8 @@
 // The expectation of R in a real window under Xvfb: --theory shows it over the R page from the
-// start, F3 takes it away and brings it back, a screenshot holds it as the window shows it, and
-// F3 never reaches the program (which, waiting on the R page after the closing menu, would go
-// back to the menu at any key it took).
+// start, with the band of the middle 90 % once the window's thread has it, F3 takes it away and
+// brings it back, a screenshot holds it as the window shows it, and F3 never reaches the program
+// (which, waiting on the R page after the closing menu, would go back to the menu at any key it
+// took).
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,8 +28,9 @@ using Clock = std::chrono::steady_clock;
 using test_support::run_tool;
 using test_support::ToolResult;
 
-// The curve's colour (no level of the machine's palette makes it).
+// The curve's colour and the band's (no level of the machine's palette makes them).
 constexpr std::uint32_t kCurve = 0xF0A010;
+constexpr std::uint32_t kBand = 0x40B0F0;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,8 +43,8 @@ class WindowTheoryTest : public test_support::WindowSession {
 protected:
     void SetUp() override { start_session("window_theory_test"); }
 
-    // How many pixels of the picture on the X screen have the curve's colour; -1 unreadable.
-    long curve_on_screen() {
+    // How many pixels of the picture on the X screen have `colour`; -1 unreadable.
+    long on_screen(std::uint32_t colour) {
         const auto screen = x_.screen();
         if (!screen || left_ + 640 > screen->width || top_ + 400 > screen->height) {
             return -1;
@@ -50,17 +52,17 @@ protected:
         long count = 0;
         for (int y = 0; y < 400; ++y) {
             for (int x = 0; x < 640; ++x) {
-                count += screen->at(left_ + x, top_ + y) == kCurve ? 1 : 0;
+                count += screen->at(left_ + x, top_ + y) == colour ? 1 : 0;
             }
         }
         return count;
     }
 
-    // Waits until the picture shows the curve or shows none of it.
-    bool wait_for_curve(bool shown) {
+    // Waits until the picture shows the colour or shows none of it.
+    bool wait_for(std::uint32_t colour, bool shown) {
         const auto deadline = Clock::now() + test_support::kToolTimeout;
         while (Clock::now() < deadline) {
-            const long count = curve_on_screen();
+            const long count = on_screen(colour);
             if (count >= 0 && (count > 0) == shown) {
                 return true;
             }
@@ -101,13 +103,17 @@ TEST_F(WindowTheoryTest, ShownFromTheStartAndToggledByF3WhichNeverReachesTheProg
     }
     ASSERT_TRUE(fs::exists(directory_ / "r-page.txt")) << "the script reached the R page";
 
-    ASSERT_TRUE(wait_for_curve(true)) << "--theory shows the curve over the R page";
+    ASSERT_TRUE(wait_for(kCurve, true)) << "--theory shows the curve over the R page";
+    // The program waits for a key: only the band's thread, done, can bring the window to show it.
+    ASSERT_TRUE(wait_for(kBand, true)) << "the band comes when its thread has it";
     const fs::path on = screenshot("");
     key("F3");
-    ASSERT_TRUE(wait_for_curve(false)) << "F3 takes it away";
+    ASSERT_TRUE(wait_for(kCurve, false)) << "F3 takes it away";
+    EXPECT_EQ(on_screen(kBand), 0);
     const fs::path off = screenshot(on.filename().string());
     key("F3");
-    ASSERT_TRUE(wait_for_curve(true)) << "F3 brings it back";
+    ASSERT_TRUE(wait_for(kCurve, true)) << "F3 brings it back";
+    ASSERT_TRUE(wait_for(kBand, true)) << "and the band with it";
     const fs::path again = screenshot(off.filename().string());
 
     const std::string shown = read_file(on);

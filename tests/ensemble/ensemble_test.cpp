@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -734,6 +735,52 @@ TEST(EnsembleCommand, RefusesBadArgumentsInOneLine) {
               CommandAction::ShowHelp);
 }
 
+// --chosen-run takes a run of the ensemble, 0 to runs - 1 (whatever the order of --runs), or
+// none; anything else is refused in one line, with the facts the lab's words quote.
+TEST(EnsembleCommand, ChosenRunIsOneOfTheRunsOrNone) {
+    const std::vector<std::string_view> good = {
+        "--mt",    "1", "--mb",   "10", "--ut",         "2",   "--vb",   "0",
+        "--angle", "0", "--push", "0",  "--collisions", "100", "--runs", "50",
+    };
+    const struct {
+        std::vector<std::string_view> changes;
+        std::optional<long> chosen;  // when taken
+        std::string reason;          // when refused
+        long maximum;
+    } cases[] = {
+        {{}, 0, "", 0},
+        {{"--chosen-run", "0"}, 0, "", 0},
+        {{"--chosen-run", "49"}, 49, "", 0},
+        {{"--chosen-run=none"}, std::nullopt, "", 0},
+        {{"--chosen-run", "70000", "--runs", "70001", "--draws", "independent"}, 70000, "", 0},
+        {{"--chosen-run", "50"}, 0, "bad value '50' for --chosen-run", 49},
+        {{"--chosen-run", "-1"}, 0, "bad value '-1' for --chosen-run", 49},
+        {{"--chosen-run", "1e1"}, 0, "bad value '1e1' for --chosen-run", 49},
+        {{"--chosen-run", "None"}, 0, "bad value 'None' for --chosen-run", 49},
+        {{"--chosen-run="}, 0, "bad value '' for --chosen-run", 49},
+        {{"--chosen-run", "9", "--runs", "9"}, 0, "bad value '9' for --chosen-run", 8},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> arguments = good;
+        arguments.insert(arguments.end(), c.changes.begin(), c.changes.end());
+        SCOPED_TRACE(c.changes.empty() ? "no --chosen-run" : std::string(c.changes.back()));
+        const ParsedCommand command = parse_ensemble_command(arguments, 0);
+        if (c.reason.empty()) {
+            ASSERT_EQ(command.action, CommandAction::Run) << command.error;
+            EXPECT_EQ(command.options.chosen_run, c.chosen);
+            continue;
+        }
+        ASSERT_EQ(command.action, CommandAction::Fail);
+        EXPECT_EQ(command.error, "zepha ensemble: " + c.reason + " (a whole number from 0 to " +
+                                     std::to_string(c.maximum) +
+                                     " or 'none') (try 'zepha ensemble --help')");
+        EXPECT_EQ(command.refusal.kind, Refusal::NotAWholeNumber);
+        EXPECT_EQ(command.refusal.option, "--chosen-run");
+        EXPECT_EQ(command.refusal.minimum, 0);
+        EXPECT_EQ(command.refusal.maximum, c.maximum);
+    }
+}
+
 // Masses the model cannot share out are refused for the reason that holds: a sign or two zeros,
 // or finite masses whose sum is not.
 TEST(EnsembleCommand, MassesAreRefusedForTheirOwnReason) {
@@ -1129,6 +1176,106 @@ TEST(EnsemblePlot, DrawsInTheProgramsWindowAndColours) {
     EXPECT_EQ(scale.column_of(200), 450);
 }
 
+// The chosen run's green curve is that run's own R^2, worked out here from the collision rule
+// and the run's draws: the program's generator seeded S + K, or the run's independent draws.
+// In every column the curve reaches the row of R^2 at that column's collision count (read
+// between the two nearest whole counts) within a pixel, and stays between the rows of its
+// neighbouring columns; the scale holds the whole run; no green is drawn anywhere else but in
+// the legend. Without a chosen run no green is drawn at all.
+TEST(EnsemblePlot, TheChosenRunIsItsOwnRSquaredAtThePlotsScale) {
+    constexpr int kGreen = 2;
+    const struct {
+        DrawSource draws;
+        long collisions;
+        long runs;
+        std::uint16_t seed;
+        long chosen;
+    } cases[] = {
+        {DrawSource::ProgramSeeds, 275, 64, 5, 0},          // two columns per collision
+        {DrawSource::ProgramSeeds, 1000, 300, 65500, 123},  // its seed wraps past 65535
+        {DrawSource::ProgramSeeds, 5000, 20, 9, 19},        // about nine collisions per column
+        {DrawSource::Independent, 800, 50, 11, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("run " + std::to_string(c.chosen) + " of seed " + std::to_string(c.seed) +
+                     (c.draws == DrawSource::Independent ? ", independent draws" : ""));
+        EnsembleSpec spec;
+        spec.parameters = {0.1, 100, 10, 1, 30, 0.002};
+        spec.collisions = c.collisions;
+        spec.runs = c.runs;
+        spec.seed = c.seed;
+        spec.draws = c.draws;
+        const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+        const EnsembleResult result = run_ensemble(spec, theory, 2);
+
+        // R^2 after each collision, index n; 0 at the start.
+        std::vector<double> r2(1, 0.0);
+        CollisionState m = start_state(spec.parameters);
+        pc98::Generator program((c.seed + c.chosen) % 65536);
+        IndependentGenerator independent = IndependentGenerator::for_run(c.seed, c.chosen);
+        auto draw = [&] {
+            return c.draws == DrawSource::Independent ? independent()
+                                                      : program.next() / kRandDivisor;
+        };
+        for (long n = 1; n <= spec.collisions; ++n) {
+            collide(m, draw);
+            r2.push_back(m.x * m.x + m.y * m.y);
+        }
+        const double highest = *std::max_element(r2.begin(), r2.end());
+
+        const ChosenRun chosen = chosen_run(spec, c.chosen);
+        const PlotScale scale = plot_scale(result, theory, &chosen);
+        EXPECT_GE(scale.top, highest);
+        EXPECT_GE(scale.top, plot_scale(result, theory).top);
+        pc98::NullHost host;
+        pc98::Machine machine(host);
+        machine.make_current();
+        draw_ensemble_plot(spec, result, theory, &chosen);
+        const pc98::Page& page = machine.graphics().page(0);
+        auto green = [&](int x, int y) { return page[y * 640 + x] == kGreen; };
+
+        auto row_at = [&](int column) {
+            const double t = (column - 50) * static_cast<double>(spec.collisions) / 550;
+            const long below = std::min(static_cast<long>(t), spec.collisions);
+            const long above = std::min(below + 1, spec.collisions);
+            const double share = t - static_cast<double>(below);
+            const double value =
+                r2[static_cast<std::size_t>(below)] +
+                (r2[static_cast<std::size_t>(above)] - r2[static_cast<std::size_t>(below)]) * share;
+            return scale.row_of(value);
+        };
+        for (int x = 51; x <= 600; ++x) {
+            const int expected = row_at(x);
+            const int low = std::min(expected, row_at(x - 1)) - 2;
+            const int high = std::max(expected, row_at(x - 1)) + 1;
+            bool reached = false;
+            for (int y = 100; y <= 350; ++y) {
+                if (green(x, y)) {
+                    reached = reached || std::abs(y - expected) <= 1;
+                    ASSERT_TRUE(y >= low && y <= high)
+                        << "green at (" << x << ", " << y << "), rows " << low << "-" << high;
+                }
+            }
+            ASSERT_TRUE(reached) << "column " << x << " misses row " << expected;
+        }
+        // Elsewhere green only in the legend's line, and there at most one entry's sample.
+        int legend = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const bool curve = x >= 50 && x <= 600 && y >= 100 && y <= 350;
+                if (green(x, y) && !curve) {
+                    ASSERT_TRUE(y >= 76 && y < 92) << "green at (" << x << ", " << y << ")";
+                    ++legend;
+                }
+            }
+        }
+        EXPECT_EQ(legend, 2 * 21);
+
+        draw_ensemble_plot(spec, result, theory);
+        EXPECT_EQ(std::count(page.begin(), page.end(), kGreen), 0);
+    }
+}
+
 // How R^2 starts, as the lab's explanation states it: the stretches early_growth() names grow with
 // the power it names in the exact theory, over the middle of each stretch, for a table of
 // parameter sets; and the ensemble's own means hold it for two initial speeds.
@@ -1221,52 +1368,78 @@ TEST(EarlyGrowth, TheEnsemblesMeansGrowAsStated) {
 
 // The plot speaks the program's current language: its title, its menu words and its legend
 // differ between the languages, and nothing else does; the legend of a lesson's figures, five
-// digits for the runs and the seed, stays inside the window.
+// digits for the runs and the seed, stays inside the window, with the widest chosen run of the
+// program's seeds, and with the longest numbers of independent draws, clear of the R^2 axis's
+// name.
 TEST(EnsemblePlot, SpeaksTheProgramsLanguageInItsWordsAlone) {
-    EnsembleSpec spec;
-    spec.parameters = {0.125, 1000, 12.5, 0.35, 337.5, -0.0625};
-    spec.collisions = 50;
-    spec.runs = 65536;
-    spec.seed = 65535;
-    const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
-    EnsembleSpec few = spec;
-    few.runs = 16;
-    const EnsembleResult result = run_ensemble(few, theory, 1);
-    std::vector<std::vector<std::uint8_t>> pages;
-    for (const std::string_view code : zepha::language_codes()) {
-        SCOPED_TRACE(code);
-        ASSERT_TRUE(zepha::set_language(code));
-        pc98::NullHost host;
-        pc98::Machine machine(host);
-        machine.make_current();
-        draw_ensemble_plot(spec, result, theory);
-        const pc98::Page& page = machine.graphics().page(0);
-        pages.emplace_back(page.begin(), page.end());
-        // Next to the window's frame the legend's rows are as row 200 is there: the client
-        // area's white and the frame, no text.
-        for (int y = 58; y < 92; ++y) {
-            for (int x = 618; x <= 629; ++x) {
-                EXPECT_EQ(page[y * 640 + x], page[200 * 640 + x]) << "(" << x << ", " << y << ")";
+    const struct {
+        DrawSource draws;
+        long runs;
+        long chosen;  // -1: none
+    } cases[] = {
+        {DrawSource::ProgramSeeds, 65536, -1},
+        {DrawSource::ProgramSeeds, 65536, 65535},
+        {DrawSource::Independent, 1'000'000'000, 999'999'999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("chosen run " + std::to_string(c.chosen) + " of " + std::to_string(c.runs));
+        EnsembleSpec spec;
+        spec.parameters = {0.125, 1000, 12.5, 0.35, 337.5, -0.0625};
+        spec.collisions = 50;
+        spec.runs = c.runs;
+        spec.seed = 65535;
+        spec.draws = c.draws;
+        const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+        EnsembleSpec few = spec;
+        few.runs = 16;
+        const EnsembleResult result = run_ensemble(few, theory, 1);
+        std::optional<ChosenRun> chosen;
+        if (c.chosen >= 0) {
+            chosen = chosen_run(spec, c.chosen);
+        }
+        std::vector<std::vector<std::uint8_t>> pages;
+        for (const std::string_view code : zepha::language_codes()) {
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(zepha::set_language(code));
+            pc98::NullHost host;
+            pc98::Machine machine(host);
+            machine.make_current();
+            draw_ensemble_plot(spec, result, theory, chosen ? &*chosen : nullptr);
+            const pc98::Page& page = machine.graphics().page(0);
+            pages.emplace_back(page.begin(), page.end());
+            // Next to the window's frame the legend's rows are as row 200 is there: the client
+            // area's white and the frame, no text.
+            for (int y = 58; y < 92; ++y) {
+                for (int x = 618; x <= 629; ++x) {
+                    EXPECT_EQ(page[y * 640 + x], page[200 * 640 + x])
+                        << "(" << x << ", " << y << ")";
+                }
+            }
+            // Between the axis's name and the legend's second line, white.
+            for (int y = 76; y < 92; ++y) {
+                for (int x = 58; x <= 65; ++x) {
+                    EXPECT_EQ(page[y * 640 + x], 15) << "(" << x << ", " << y << ")";
+                }
             }
         }
-    }
-    zepha::reset_program_state();
-    ASSERT_EQ(pages.size(), 2u);
-    // Rows 10 to 53 hold the title bar and the menu row, 58 to 92 the legend's two lines.
-    auto in_words = [](int y) { return (y >= 10 && y <= 53) || (y >= 58 && y <= 92); };
-    int title_pixels = 0, legend_pixels = 0;
-    for (int y = 0; y < 400; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y * 640 + x);
-            if (!in_words(y)) {
-                ASSERT_EQ(pages[0][at], pages[1][at]) << "(" << x << ", " << y << ")";
-            } else if (pages[0][at] != pages[1][at]) {
-                ++(y <= 53 ? title_pixels : legend_pixels);
+        zepha::reset_program_state();
+        ASSERT_EQ(pages.size(), 2u);
+        // Rows 10 to 53 hold the title bar and the menu row, 58 to 92 the legend's two lines.
+        auto in_words = [](int y) { return (y >= 10 && y <= 53) || (y >= 58 && y <= 92); };
+        int title_pixels = 0, legend_pixels = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * 640 + x);
+                if (!in_words(y)) {
+                    ASSERT_EQ(pages[0][at], pages[1][at]) << "(" << x << ", " << y << ")";
+                } else if (pages[0][at] != pages[1][at]) {
+                    ++(y <= 53 ? title_pixels : legend_pixels);
+                }
             }
         }
+        EXPECT_GT(title_pixels, 0);
+        EXPECT_GT(legend_pixels, 0);
     }
-    EXPECT_GT(title_pixels, 0);
-    EXPECT_GT(legend_pixels, 0);
 }
 
 // The executable: a small ensemble writes its table and plot; faults end with status 2.
@@ -1301,6 +1474,38 @@ TEST_F(EnsembleBinary, WritesItsOutputsOrSaysWhyNot) {
         EXPECT_NE(errors.find(reason), std::string::npos) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
     }
+}
+
+// The table and the CSV are the same bytes whether a run is chosen for the plot or not; the
+// plot is not.
+TEST_F(EnsembleBinary, TheChosenRunChangesThePlotAlone) {
+    const std::string base =
+        "--mt 0.1 --mb 100 --ut 10 --vb 0 --angle 0 --push 0 --collisions 300 --runs 40 --seed 9";
+    const std::string choices[] = {"", " --chosen-run 0", " --chosen-run 17", " --chosen-run none"};
+    // The report's first line says how long the runs took.
+    auto table = [&] {
+        const std::string out = read_file(dir / "out.txt");
+        return out.substr(out.find('\n') + 1);
+    };
+    std::vector<std::string> plots;
+    std::string csv, report;
+    for (const std::string& choice : choices) {
+        SCOPED_TRACE(choice);
+        ASSERT_EQ(run_binary(base + choice + " --csv t.csv --plot p.png", dir), 0)
+            << read_file(dir / "err.txt");
+        if (csv.empty()) {
+            csv = read_file(dir / "t.csv");
+            report = table();
+            ASSERT_FALSE(csv.empty());
+        }
+        EXPECT_EQ(read_file(dir / "t.csv"), csv);
+        EXPECT_EQ(table(), report);
+        plots.push_back(read_file(dir / "p.png"));
+    }
+    EXPECT_EQ(plots[0], plots[1]);  // run 0 unless told otherwise
+    EXPECT_NE(plots[1], plots[2]);
+    EXPECT_NE(plots[1], plots[3]);
+    EXPECT_NE(plots[2], plots[3]);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(Settings, EverySettingReadBack) {
     settings.fullscreen = false;
     settings.window = WindowSize{1000, 625};
     settings.maximised = true;
+    settings.theory = true;
     std::string reason;
     EXPECT_EQ(parse_settings(settings_text(settings), reason), settings) << reason;
     EXPECT_EQ(parse_settings(settings_text(Settings{}), reason), Settings{}) << reason;
@@ -89,6 +90,7 @@ TEST(Settings, ADamagedFileIsRefusedWhole) {
         {"fullscreen=1", "line 1: fullscreen is neither yes nor no"},
         {"whole-pixels=", "line 1: whole-pixels is neither"},
         {"maximised=true", "line 1: maximised is neither"},
+        {"theory=on", "line 1: theory is neither yes nor no"},
         {"window=639x400", "line 1: window is not WIDTHxHEIGHT from 640x400 to 16384x16384"},
         {"window=640x399", "line 1: window is not"},
         {"window=16385x400", "line 1: window is not"},
@@ -188,6 +190,7 @@ TEST(Settings, TheCommandLineWins) {
     kept.fullscreen = true;
     kept.window = WindowSize{900, 600};
     kept.maximised = true;
+    kept.theory = true;
     const Options start = options_from(kept);
 
     const CommandLine none = parse_command_line(std::vector<std::string_view>{}, start);
@@ -198,6 +201,7 @@ TEST(Settings, TheCommandLineWins) {
     EXPECT_TRUE(none.options.fullscreen);
     EXPECT_EQ(none.options.window, (WindowSize{900, 600}));
     EXPECT_TRUE(none.options.maximised);
+    EXPECT_TRUE(none.options.theory);
 
     const CommandLine given = parse_command_line(
         std::vector<std::string_view>{"--speed", "15", "--lang=ja", "--scale", "1"}, start);
@@ -212,6 +216,7 @@ TEST(Settings, TheCommandLineWins) {
     EXPECT_FALSE(defaults.language);
     EXPECT_FALSE(defaults.fullscreen);
     EXPECT_FALSE(defaults.window);
+    EXPECT_FALSE(defaults.theory);
 }
 
 }  // namespace

@@ -130,6 +130,34 @@ std::vector<StreamCase> stream_cases() {
          1,
          24},
         {"writing the last cell scrolls", {"\x1b[25;80HZ"}, {{23, at_column(79, "Z")}}, 0, 24},
+        // The same write twice, as the figures of every collision come.
+        {"a positioned write repeated",
+         {"\x1b[2;3Hab\x1b[3;1Hc", "\x1b[2;3Hab\x1b[3;1Hc"},
+         {{1, "  ab"}, {2, "c"}},
+         1,
+         2},
+        {"an unpositioned write repeated", {"ab", "ab"}, {{0, "abab"}}, 4, 0},
+        {"a repeated write that scrolls scrolls again",
+         {"\x1b[25;79Hab", "\x1b[25;79Hab"},
+         {{22, at_column(78, "ab")}, {23, at_column(78, "ab")}},
+         0,
+         24},
+        {"a write repeated over halves of double-byte characters",
+         {"\x1b[1;1H" + kAa + kI, "\x1b[1;2Hxy", "\x1b[1;2Hxy"},
+         {{0, " xy"}},
+         3,
+         0},
+        {"a repeated write that colours",
+         {"\x1b[1;1Ha\x1b[7m", "\x1b[1;1Ha\x1b[7m", "\x1b[mb"},
+         {{0, "ab"}},
+         2,
+         0},
+        {"a repeated write that rings", {"\x1b[1;1Ha\a", "\x1b[1;1Ha\a"}, {{0, "a"}}, 1, 0, 2},
+        {"a repeated write that ends inside a sequence",
+         {"\x1b[1;1Ha\x1b[2", "\x1b[1;1Ha\x1b[2", ";3Hb"},
+         {{0, "a"}, {1, "  b"}},
+         3,
+         1},
     };
 }
 
@@ -290,6 +318,30 @@ TEST(Console, ClearEmptiesThePlaneAndKeepsTheColour) {
     EXPECT_EQ(console.cell(0, 0).colour, TextColour::Green);
 }
 
+TEST(Console, AWriteRepeatedAfterAClearOrAKeyIsCarriedOutAgain) {
+    pc98::NullHost host;
+    Console console(host);
+    const std::string figures = "\x1b[1;3Hab";
+    console.write(figures.data(), figures.size());
+    console.clear();
+    console.write(figures.data(), figures.size());
+    EXPECT_EQ(row_text(console, 0), "  ab");
+    EXPECT_EQ(console.cursor_column(), 4);
+
+    console.edit_key('x');
+    EXPECT_EQ(console.cursor_column(), 5);
+    console.write(figures.data(), figures.size());
+    EXPECT_EQ(row_text(console, 0), "  abx");
+    EXPECT_EQ(console.cursor_column(), 4);
+
+    // Backspace takes the typed x away from where the cursor now is.
+    console.edit_key(0x08);
+    EXPECT_EQ(row_text(console, 0), "  a x");
+    console.write(figures.data(), figures.size());
+    EXPECT_EQ(row_text(console, 0), "  abx");
+    EXPECT_EQ(console.cursor_column(), 4);
+}
+
 TEST(Console, EveryByteCountsAndIsTracedRaw) {
     char* buffer = nullptr;
     std::size_t size = 0;
@@ -304,9 +356,14 @@ TEST(Console, EveryByteCountsAndIsTracedRaw) {
     console.write(bytes.data() + 3, bytes.size() - 3);
     console.put('\xa0');
     EXPECT_EQ(console.revision(), bytes.size() + 1);
+    // A write that changes nothing, being the last one again, counts and is traced too.
+    const std::string figures = "\x1b[5;66HNo.    12";
+    console.write(figures.data(), figures.size());
+    console.write(figures.data(), figures.size());
+    EXPECT_EQ(console.revision(), bytes.size() + 1 + 2 * figures.size());
 
     std::fclose(trace);
-    EXPECT_EQ(std::string(buffer, size), bytes + "\xa0");
+    EXPECT_EQ(std::string(buffer, size), bytes + "\xa0" + figures + figures);
     std::free(buffer);
 }
 

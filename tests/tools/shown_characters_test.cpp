@@ -1,6 +1,7 @@
 // The characters the web build keeps glyphs for: every double-byte character of every text of
-// every language and of the ensemble plot's words in every language, and no other. A font made
-// of them draws each of those texts glyph for glyph as the whole font does.
+// every language, of the ensemble plot's words and of the legend of the expectation of R in
+// every language, and no other. A font made of them draws each of those texts glyph for glyph as
+// the whole font does.
 #include "shown_characters.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/font_image.h"
 #include "platform/sjis.h"
 #include "platform/sjis_text.h"
+#include "shared/theory_legend.h"
 #include "texts/texts.h"
 
 namespace {
@@ -51,6 +53,7 @@ TEST(ShownCharacters, HoldKnownCharactersOfTheTablesAndThePlotTitle) {
         {"± of the plot's band", {1, 62}},
         {"論 of the plot's theory", {47, 32}},
         {"シ of the plot's seed", {5, 23}},
+        {"√ of the legend of the expectation of R", {2, 69}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -105,6 +108,14 @@ TEST(ShownCharacters, TheSubsetDrawsEveryTextAsTheWholeFontDoes) {
         texts.emplace_back(code + " plot mean", plot.mean);
         texts.emplace_back(code + " plot band", plot.band);
         texts.emplace_back(code + " plot theory", plot.theory);
+        texts.emplace_back(code + " plot chosen run", plot.chosen_run);
+    }
+    for (const zepha::hosts::TheoryLegend& legend : zepha::hosts::kTheoryLegends) {
+        texts.emplace_back(std::string(legend.code) + " legend of the expectation of R",
+                           legend.sjis);
+    }
+    for (const zepha::hosts::TheoryLegend& legend : zepha::hosts::kBandLegends) {
+        texts.emplace_back(std::string(legend.code) + " legend of R's band", legend.sjis);
     }
 
     int pairs = 0;

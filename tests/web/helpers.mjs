@@ -157,7 +157,7 @@ const kBlinkWaitMs = 2500;
 
 // Holds the page's frame to a native shot until they agree; false, with where they differ, if
 // they never do.
-export async function matchesShot(page, png) {
+export async function matchesShot(page, png, timeoutMs = kBlinkWaitMs) {
     await page.evaluate(async (base64) => {
         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
@@ -200,7 +200,7 @@ export async function matchesShot(page, png) {
     }, png.toString("base64"));
     try {
         await page.waitForFunction(() => window.shotDifference().count === 0, null, {
-            timeout: kBlinkWaitMs,
+            timeout: timeoutMs,
             polling: 50,
         });
         return { same: true };

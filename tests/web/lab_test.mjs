@@ -159,6 +159,7 @@ const kSmall = [
             collisions: "300",
             seed: "1234",
             draws: "program",
+            "chosen-run": "0",
         },
     },
     {
@@ -174,6 +175,7 @@ const kSmall = [
             collisions: "1500",
             seed: "65530",
             draws: "independent",
+            "chosen-run": "63",
         },
     },
 ];
@@ -296,6 +298,11 @@ const kRefused = [
         field: "collisions",
     },
     { what: "more than an hour", values: { runs: "65536", collisions: "1000000" }, field: null },
+    {
+        what: "a chosen run beyond the runs",
+        values: { runs: "10", collisions: "100", "chosen-run": "10" },
+        field: "chosen-run",
+    },
 ];
 
 const kRefusedSaid = { en: /^Refused: /, ja: /^実行できません: / };
@@ -554,6 +561,30 @@ if (process.env.ZEPHA_LAB_MEASURE) {
     });
 }
 
+// A class's link gives student K the program's run with seed S + K: the panel starts from seed S
+// with run K chosen, the same run; a link without seed= moves nothing.
+test("a class's link starts the panel at the student's run of the class's seed", async () => {
+    const cases = [
+        { query: "?seed=100&student=7", seed: "100", chosen: "7", programSeed: 107 },
+        { query: "?seed=65530&student=9&lang=ja", seed: "65530", chosen: "9", programSeed: 3 },
+        { query: "?student=9", seed: "", chosen: "0", programSeed: null },
+    ];
+    for (const { query, seed, chosen, programSeed } of cases) {
+        const { page, problems } = await openPage(query);
+        assert.equal(await page.inputValue("#lab-seed"), seed, `${query}: the lab's seed`);
+        assert.equal(await page.inputValue("#lab-chosen-run"), chosen, `${query}: its run`);
+        if (programSeed !== null) {
+            assert.equal(
+                Number(await page.evaluate(() => window.Module.zephaPage.state.seed)),
+                programSeed,
+                `${query}: the program's seed`
+            );
+        }
+        assert.deepEqual(problems, [], `${query}: no script errors on the page`);
+        await page.context().close();
+    }
+});
+
 // The panel's values as the page shows them, by field name.
 function panelValues(page) {
     return page.evaluate(() => {
@@ -599,12 +630,33 @@ test("a lab link from the panel's Share opens the panel filled in, not started, 
     }
 });
 
+test("a lab link of the ten values before the chosen run is read, the chosen run left at run 0", async () => {
+    const { page, problems } = await openPage("?lang=en&lab=0.1,100,10,0,0,0,1000,1000,7,program");
+    assert.deepEqual(await panelValues(page), {
+        mt: "0.1",
+        mb: "100",
+        ut: "10",
+        vb: "0",
+        angle: "0",
+        push: "0",
+        runs: "1000",
+        collisions: "1000",
+        seed: "7",
+        draws: "program",
+        "chosen-run": "0",
+    });
+    assert.equal(await page.locator("#address-note").isVisible(), false, "no note of a bad link");
+    assert.deepEqual(problems, [], "no script errors on the page");
+    await page.context().close();
+});
+
 test("a bad lab link is said in the page's words, nothing of it as HTML, and the panel keeps its values", async () => {
     const good = ["0.1", "100", "10", "0", "0", "0", "50", "300", "7", "program"];
     const changed = (k, value) => good.map((v, i) => (i === k ? value : v)).join(",");
     const cases = [
         good.slice(0, 9).join(","),
-        good.join(",") + ",1",
+        good.join(",") + ",1,1",
+        good.join(",") + ",x",
         "",
         changed(0, "<b>1</b>"),
         changed(3, "1x"),

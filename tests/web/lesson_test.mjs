@@ -1,5 +1,5 @@
-// The page in a lesson: the machine controls of its bar (pause, step, pace), the picture and the
-// record a teacher keeps, the sound switch, a restart at any moment and a seed per page. The
+// The page in a lesson: the machine controls of its bar (pause, step, pace), the expectation of
+// R over the R page, the picture and the record a teacher keeps, the sound switch, a restart at any moment and a seed per page. The
 // record is held to the native program's `--record` of the same seed and inputs.
 //
 // node lesson_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
@@ -10,12 +10,14 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { kNative, kRunMs, kSettleMs, settle, typeForm, useSite } from "./helpers.mjs";
+import { kNative, kRunMs, kSettleMs, matchesShot, settle, typeForm, useSite } from "./helpers.mjs";
 
 const native = kNative;
 
 // mt, mb, ut, vb, ai, ax, ch and, in mode 1, no.
 const kLongRun = ["1", "10", "5", "1", "90", "0", "1", "100000"];
+// How long the band of R over the R page may take to be worked out on a loaded machine.
+const kBandWaitMs = 20000;
 
 const site = useSite({ page: { viewport: { width: 1280, height: 720 }, acceptDownloads: true } });
 const { openPage } = site;
@@ -371,4 +373,116 @@ test("the sound switch silences the bell and is remembered; a silent page keeps 
         "no audio context at all"
     );
     assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// The native program's shot of the R page after a whole run of `form`, from the closing menu,
+// with `options` besides the seed.
+function nativeRPage(seed, form, options, file) {
+    const script = `${file}.txt`;
+    fs.writeFileSync(
+        script,
+        // Each key once the program is idle again: a key typed during the run is the run's.
+        `type ${form.join("\\n")}\\n\ntype y\ntext /dev/null\nkey enter\ntext /dev/null\n` +
+            `type r\nshot ${file}\n`
+    );
+    try {
+        execFileSync(
+            native,
+            ["--headless", "--seed", String(seed), ...options, "--script", script],
+            { stdio: ["ignore", "ignore", "pipe"] }
+        );
+    } catch (error) {
+        if (error.status !== 3) {
+            throw error;
+        }
+    }
+    return fs.readFileSync(file);
+}
+
+// The pixels of the expectation's colour (shared/theory_overlay.h's kTheoryColour) in the frame,
+// below the legend: the curve alone.
+const curvePixels = (page) =>
+    page.evaluate(() => {
+        const { data, width } = window.Module.zephaPage.frameImage();
+        let count = 0;
+        for (let i = 90 * width * 4; i < data.length; i += 4) {
+            if (data[i] === 0xf0 && data[i + 1] === 0xa0 && data[i + 2] === 0x10) {
+                ++count;
+            }
+        }
+        return count;
+    });
+
+test("Theory and F3 show and hide the expectation of R over the R page, as the native --theory draws it", async () => {
+    const seed = 7;
+    const form = ["1", "10", "5", "1", "90", "0", "1", "500"];
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zepha-theory-"));
+    // The page's language, whether the address shows the expectation from the start, and how
+    // each switch is worked.
+    const cases = [
+        { lang: "en", query: "", shown: false, switches: ["button", "F3", "button", "F3"] },
+        { lang: "ja", query: "&theory=1", shown: true, switches: ["F3", "button"] },
+    ];
+    try {
+        for (const { lang, query, shown, switches } of cases) {
+            const shots = {
+                false: nativeRPage(seed, form, ["--lang", lang], path.join(folder, `${lang}.png`)),
+                true: nativeRPage(
+                    seed,
+                    form,
+                    ["--lang", lang, "--theory"],
+                    path.join(folder, `${lang}-theory.png`)
+                ),
+            };
+            const { page, problems } = await openPage(`?seed=${seed}&speed=0&lang=${lang}${query}`);
+            const button = page.locator("#theory");
+            await typeForm(page, form);
+            await page.keyboard.press("y");
+            await settle(page, kRunMs);
+            await page.keyboard.press("Enter");
+            await settle(page);
+            await page.keyboard.press("r");
+            await settle(page);
+            const keysSeen = (await zepha(page)).keys;
+            let now = shown;
+            for (const how of [null, ...switches]) {
+                const what = `${lang}, ${how ?? "at first"}`;
+                if (how !== null) {
+                    await (how === "F3" ? page.keyboard.press("F3") : button.click());
+                    now = !now;
+                    await page.waitForFunction(
+                        (shown) => window.Module.zephaPage.state.theory === shown,
+                        now
+                    );
+                }
+                // Shown, the band of R over 4096 runs is worked out between the program's
+                // turns before it is drawn: the picture may take a few seconds to match.
+                const { same, difference } = await matchesShot(
+                    page,
+                    shots[now],
+                    now ? kBandWaitMs : undefined
+                );
+                assert.ok(same, `${what}: the native shot: ${JSON.stringify(difference)}`);
+                const curve = await curvePixels(page);
+                assert.ok(now ? curve > 200 : curve === 0, `${what}: ${curve} pixels of the curve`);
+                assert.equal(await button.getAttribute("aria-pressed"), String(now), what);
+                if (how !== null) {
+                    // The page's own words for it, on its status line.
+                    await page.waitForFunction(
+                        (shown) =>
+                            document.getElementById("control-note").textContent ===
+                            (shown
+                                ? window.zephaWords.announceTheoryShown
+                                : window.zephaWords.announceTheoryHidden),
+                        now
+                    );
+                }
+            }
+            assert.deepEqual((await zepha(page)).keys, keysSeen, `${lang}: the program saw no F3`);
+            assert.deepEqual(problems, [], `${lang}: no script errors on the page`);
+            await page.context().close();
+        }
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
 });

@@ -181,6 +181,10 @@ test("the status line says what each control did, and nothing of the start befor
     await noteSays(page, "One collision on, then still again.", "Step");
     await page.getByRole("button", { name: "Faster" }).click();
     await noteSays(page, "120 collisions a second.", "Faster");
+    await page.getByRole("button", { name: "Theory" }).click();
+    await noteSays(page, "Theory shown.", "Theory");
+    await page.keyboard.press("F3");
+    await noteSays(page, "Theory hidden.", "F3");
     await page.getByRole("button", { name: "Resume" }).click();
     await noteSays(page, "Running again.", "Resume");
     const [download] = await Promise.all([

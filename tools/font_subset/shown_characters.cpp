@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "ensemble/plot_title.h"
+#include "shared/theory_legend.h"
 #include "zepha/languages.h"
 
 namespace zepha::font_subset {
@@ -11,7 +13,13 @@ namespace zepha::font_subset {
 std::vector<const char*> shown_texts() {
     std::vector<const char*> shown = every_text();
     for (const ensemble::PlotTexts& plot : ensemble::kPlotTexts) {
-        shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory});
+        shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory,
+                                   plot.chosen_run});
+    }
+    for (const auto& legends : {std::span(hosts::kTheoryLegends), std::span(hosts::kBandLegends)}) {
+        for (const hosts::TheoryLegend& legend : legends) {
+            shown.push_back(legend.sjis);
+        }
     }
     return shown;
 }

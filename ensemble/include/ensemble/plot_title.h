@@ -14,18 +14,19 @@ struct PlotTexts {
     const char* title;  // the main window's title
     // Format: mt, mb, ut, vb, the initial direction in degrees and ax (each %g), the seed (%u).
     const char* parameters;
-    const char* mean;    // format: the red curve, with the runs it averages (%ld)
-    const char* band;    // the grey band of two standard errors
-    const char* theory;  // the dashed curve
+    const char* mean;        // format: the red curve, with the runs it averages (%ld)
+    const char* band;        // the grey band of two standard errors
+    const char* theory;      // the dashed curve
+    const char* chosen_run;  // format: the green curve, one run with its number k (%ld)
 };
 
 // The program's languages, Japanese (the default) first.
 inline constexpr PlotTexts kPlotTexts[] = {
     {"ja", SJIS("Ｒ２ の平均 - アンサンブル"),
      SJIS("mt %g  mb %g  ut %g  vb %g  角度 %g  ax %g  シード %u"), SJIS("%ld 回の実行の平均"),
-     SJIS("±2 標準誤差"), SJIS("理論値")},
+     SJIS("±2 標準誤差"), SJIS("理論値"), SJIS("実行 %ld")},
     {"en", "Mean of R^2 over many runs", "mt %g  mb %g  ut %g  vb %g  angle %g  ax %g  seed %u",
-     "mean of %ld runs", "+-2 s.e.", "theory"},
+     "mean of %ld runs", "+-2 s.e.", "theory", "run %ld"},
 };
 
 // The words for the language `code`; the default's for a language the plot has no words for.

@@ -9,9 +9,11 @@ import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
 import { explain } from "./figures.js";
 import { kLabMessage } from "./messages.js";
 import { workerCount } from "./shares.js";
+import { readStudent } from "../page/session.js";
 
 // A lab link's `?lab=`: the panel's values comma-separated in this order, each URL-encoded. The
-// seed may be empty (the clock); draws is "program" or "independent".
+// seed may be empty (the clock); draws is "program" or "independent"; the chosen run, last, a
+// run's number or "none", may be left out (a link of the ten before it keeps the panel's).
 export const kLabLinkFields = [
     "mt",
     "mb",
@@ -23,12 +25,14 @@ export const kLabLinkFields = [
     "collisions",
     "seed",
     "draws",
+    "chosen-run",
 ];
 const kLabLinkRules = {
     real: /^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$/,
     whole: /^[0-9]{1,9}$/,
     seed: /^([0-9]{1,5})?$/,
     draws: /^(program|independent)$/,
+    "chosen-run": /^([0-9]{1,9}|none)?$/,
 };
 function labLinkRule(name) {
     if (name === "runs" || name === "collisions") {
@@ -44,11 +48,11 @@ const kMostValueCharacters = 64;
 // when the panel runs them, as for values typed.
 export function readLabLink(lab) {
     const values = lab.split(",");
-    if (values.length !== kLabLinkFields.length) {
+    if (values.length !== kLabLinkFields.length && values.length !== kLabLinkFields.length - 1) {
         return null;
     }
     const read = {};
-    for (const [k, name] of kLabLinkFields.entries()) {
+    for (const [k, name] of kLabLinkFields.slice(0, values.length).entries()) {
         const value = values[k];
         if (value.length > kMostValueCharacters || !labLinkRule(name).test(value)) {
             return null;
@@ -86,6 +90,8 @@ export function startLab(says, language) {
         ["runs", "10000"],
         ["collisions", "1000"],
         ["seed", ""],
+        // The run the plot draws over the mean: empty, the command's own (run 0).
+        ["chosen-run", "0"],
     ];
     function element(tag, attributes, ...children) {
         const made = document.createElement(tag);
@@ -109,7 +115,9 @@ export function startLab(says, language) {
             name: name,
             type: "text",
             inputmode:
-                name === "runs" || name === "collisions" || name === "seed" ? "numeric" : "decimal",
+                name === "runs" || name === "collisions" || name === "seed" || name === "chosen-run"
+                    ? "numeric"
+                    : "decimal",
             size: "8",
             autocomplete: "off",
             spellcheck: "false",
@@ -207,6 +215,7 @@ export function startLab(says, language) {
         sharedBlocks: 0,
         filledFromProgram: false,
         filledFromLink: false,
+        filledFromStudent: false,
     };
 
     // Keys typed into the panel are the panel's: the page would give them to the program.
@@ -224,8 +233,11 @@ export function startLab(says, language) {
         for (const name of kRunFields) {
             inputs[name].value = String(run[name]);
         }
+        // The run typed is run 0 of its seed, or the student's run K of the class's seed.
         if (run.seed !== null && run.seed !== undefined) {
-            inputs.seed.value = String(run.seed);
+            const mine = student !== null && student.seed === run.seed;
+            inputs.seed.value = String(mine ? student.base : run.seed);
+            inputs["chosen-run"].value = String(mine ? student.number : 0);
         }
         state.filledFromProgram = true;
         status.textContent = says.filled;
@@ -243,7 +255,9 @@ export function startLab(says, language) {
             }
         } else {
             for (const [name] of kFields) {
-                inputs[name].value = read[name];
+                if (read[name] !== undefined) {
+                    inputs[name].value = read[name];
+                }
             }
             draws.value = read.draws;
             edited = true;
@@ -256,6 +270,17 @@ export function startLab(says, language) {
                 () => section.scrollIntoView({ block: "start" }),
                 { once: true }
             );
+        }
+    }
+    // A class's link (`?seed=S&student=K`, no lab=) gives the student the program's run with seed
+    // S + K: the panel starts from seed S with run K chosen, so that the plot draws that run.
+    let student = null;
+    if (!address.has("lab") && address.has("seed") && address.has("student")) {
+        student = readStudent(address.get("seed"), address.get("student"));
+        if (student !== null) {
+            inputs.seed.value = String(student.base);
+            inputs["chosen-run"].value = String(student.number);
+            state.filledFromStudent = true;
         }
     }
     function panelValues() {
@@ -280,7 +305,7 @@ export function startLab(says, language) {
         const result = [];
         for (const [name] of kFields) {
             const value = inputs[name].value.trim();
-            if (name !== "seed" || value !== "") {
+            if ((name !== "seed" && name !== "chosen-run") || value !== "") {
                 result.push("--" + name, value);
             }
         }

@@ -1,6 +1,7 @@
-// The page's bar: the window's machine controls (pause, step, pace), a screenshot, the run's
-// record, the sound and a restart, none of which reaches the program; the on-screen keys'
-// switch and full screen; and the offer of a new start once the program has ended.
+// The page's bar: the window's machine controls (pause, step, pace), the expectation of R over
+// the R page, a screenshot, the run's record, the sound and a restart, none of which reaches the
+// program; the on-screen keys' switch and full screen; and the offer of a new start once the
+// program has ended.
 import { kControl, kProgramEndStatus } from "../protocol.js";
 import { byteText, call, copyBytes } from "./program_memory.js";
 import { control, wakeHost } from "./input.js";
@@ -24,6 +25,7 @@ const stepButton = document.getElementById("step");
 const slowerButton = document.getElementById("slower");
 const fasterButton = document.getElementById("faster");
 const paceLine = document.getElementById("pace");
+const theoryButton = document.getElementById("theory");
 const screenshotButton = document.getElementById("screenshot");
 const recordButton = document.getElementById("record");
 const soundButton = document.getElementById("sound");
@@ -33,6 +35,7 @@ const controlNote = document.getElementById("control-note");
 export const bar = {
     paused: false,
     pace: null, // collisions per second, 0 for as fast as possible
+    theory: false, // the expectation of R shown over the R page
     downloads: 0,
 };
 
@@ -193,6 +196,7 @@ barButton(pauseButton, () => control(kControl.pauseResume));
 barButton(stepButton, () => control(kControl.step));
 barButton(slowerButton, () => control(kControl.slower));
 barButton(fasterButton, () => control(kControl.faster));
+barButton(theoryButton, () => control(kControl.theory));
 barButton(screenshotButton, saveScreenshot);
 barButton(recordButton, saveRecord);
 barButton(restartButton, restart);
@@ -213,7 +217,8 @@ function showState() {
     );
     pauseButton.setAttribute("aria-pressed", bar.paused ? "true" : "false");
     stepButton.disabled = !session.running || !bar.paused;
-    for (const button of [pauseButton, slowerButton, fasterButton]) {
+    theoryButton.setAttribute("aria-pressed", bar.theory ? "true" : "false");
+    for (const button of [pauseButton, slowerButton, fasterButton, theoryButton]) {
         button.disabled = !session.running;
     }
     paceLine.textContent = bar.pace === null ? "" : words.pace(bar.pace);
@@ -224,7 +229,7 @@ function showState() {
 let reported = null;
 
 // What a change of the controls did, said on the status line (a polite live region): paused,
-// running again, one collision on, the new pace.
+// running again, one collision on, the new pace, the theory shown or hidden.
 function announce(before, now) {
     const said = [];
     if (now.stepping && !before.stepping) {
@@ -237,21 +242,30 @@ function announce(before, now) {
     if (now.pace !== before.pace) {
         said.push(words.announcePace(now.pace));
     }
+    if (now.theory !== before.theory) {
+        said.push(now.theory ? words.announceTheoryShown : words.announceTheoryHidden);
+    }
     if (said.length > 0) {
         note(said.join(" "));
     }
 }
 
-// The host's report of the machine controls: paused, the pace, and stepping (one collision
-// on its way while paused).
-export function showControls(paused, pace, stepping = 0) {
-    const now = { paused: Boolean(paused), pace: pace, stepping: Boolean(stepping) };
+// The host's report of the machine controls: paused, the pace, stepping (one collision on its
+// way while paused), and whether the expectation of R is shown.
+export function showControls(paused, pace, stepping = 0, theory = 0) {
+    const now = {
+        paused: Boolean(paused),
+        pace: pace,
+        stepping: Boolean(stepping),
+        theory: Boolean(theory),
+    };
     if (reported !== null && session.running) {
         announce(reported, now);
     }
     reported = now;
     bar.paused = now.paused || now.stepping;
     bar.pace = pace;
+    bar.theory = now.theory;
     showState();
 }
 

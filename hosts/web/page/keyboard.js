@@ -1,7 +1,15 @@
 // The keys typed on the page and tapped on the on-screen keys: the window's keys for the
-// machine controls, the screenshot and full screen stay with the page wherever the focus is;
-// the rest go to the program while the canvas, or nothing else, has the focus.
-import { kControlKeys, kEvent, kFullScreenKey, kScreenshotKey } from "../protocol.js";
+// machine controls, the expectation of R, the screenshot and full screen stay with the page
+// wherever the focus is; the rest go to the program while the canvas, or nothing else, has the
+// focus.
+import {
+    kControl,
+    kControlKeys,
+    kEvent,
+    kFullScreenKey,
+    kScreenshotKey,
+    kTheoryKey,
+} from "../protocol.js";
 import { control, push } from "./input.js";
 import { fullScreenAvailable, saveScreenshot, toggleFullScreen } from "./control_bar.js";
 import { keyCode, onScreenKeyCode, plain } from "./keys.js";
@@ -26,6 +34,11 @@ window.addEventListener("keydown", (event) => {
     if (plain(event) && kControlKeys.has(event.key)) {
         event.preventDefault();
         control(kControlKeys.get(event.key));
+        return;
+    }
+    if (plain(event) && event.key === kTheoryKey) {
+        event.preventDefault();
+        control(kControl.theory);
         return;
     }
     if (plain(event) && event.key === kScreenshotKey) {

@@ -15,6 +15,7 @@ import {
     kKeyOfControl,
     kScreenshotKey,
     kShareKey,
+    kTheoryKey,
 } from "../protocol.js";
 
 // The keys the page's words name: the machine controls' by the control's name, and the page's own.
@@ -24,6 +25,7 @@ const kPageKeys = Object.freeze({
     fullScreen: kFullScreenKey,
     help: kHelpKey,
     share: kShareKey,
+    theory: kTheoryKey,
 });
 
 // A word of the table as the page shows it: a text, or what a word made of the page's keys and

@@ -110,6 +110,9 @@ const state = {
     get pace() {
         return bar.pace;
     },
+    get theory() {
+        return bar.theory;
+    },
     get downloads() {
         return bar.downloads;
     },

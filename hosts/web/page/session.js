@@ -68,12 +68,21 @@ function drawSeed() {
 }
 
 // A class's run for student K (`&student=K`, a whole number): the seed `seed + K`, as run K of
-// the lab's many runs of the same seed (modulo 65536, as there). Null, said on the page, when K
-// or the seed is not a whole number.
-function studentOf(seed, number) {
+// the lab's many runs of the same seed (modulo 65536, as there). Null when K or the seed is not
+// a whole number.
+export function readStudent(seed, number) {
     if (/^[0-9]{1,9}$/.test(number) && /^[0-9]{1,5}$/.test(seed) && Number(seed) <= 65535) {
         const k = Number(number);
         return { number: k, base: Number(seed), seed: (Number(seed) + k) % 65536 };
+    }
+    return null;
+}
+
+// readStudent's run, or null said on the page.
+function studentOf(seed, number) {
+    const student = readStudent(seed, number);
+    if (student !== null) {
+        return student;
     }
     const note = document.getElementById("address-note");
     note.textContent = words.badStudent;
@@ -106,6 +115,9 @@ export function commandArguments() {
     }
     if (["0", "no", "off"].includes(options.get("mouse"))) {
         result.push("--no-mouse");
+    }
+    if (options.get("theory") === "1") {
+        result.push("--theory");
     }
     // The form's answers, read by the command line's own rule. A line end in them would split
     // the argument in two (one a line): it goes as a carriage return, a control character the

@@ -88,6 +88,9 @@ export const en = {
     slowerTip: (keys) => `Half the pace (${keys.slower})`,
     faster: "Faster",
     fasterTip: (keys) => `Twice the pace (${keys.faster})`,
+    theory: "Theory",
+    theoryTip: (keys) =>
+        `Show or hide the expectation sqrt(E[R²]) for the run's values over the R page (${keys.theory})`,
     pace: (pace) => (pace === 0 ? "max/s" : `${pace}/s`),
     screenshot: "Screenshot",
     screenshotTip: (keys, width, height) =>
@@ -122,6 +125,8 @@ export const en = {
     announceResumed: "Running again.",
     announceStepped: "One collision on, then still again.",
     announcePace: (pace) => (pace === 0 ? "As fast as possible." : `${pace} collisions a second.`),
+    announceTheoryShown: "Theory shown.",
+    announceTheoryHidden: "Theory hidden.",
     wholePixelsTip:
         "Show the picture only at a whole number of screen pixels per pixel: every pixel " +
         "stays an exact square, but the picture may be smaller than the room it has",
@@ -158,6 +163,8 @@ export const en = {
         <ul>
           <li><kbd>${keys.pauseResume}</kbd> pause or resume; <kbd>${keys.step}</kbd> one collision
             while paused; <kbd>${keys.slower}</kbd> and <kbd>${keys.faster}</kbd> half and twice the pace.</li>
+          <li><kbd>${keys.theory}</kbd> or Theory shows or hides the expectation of R, sqrt(E[R²]) for the
+            run's own values, over the R page.</li>
           <li><kbd>${keys.screenshot}</kbd> saves the picture; <kbd>${keys.fullScreen}</kbd> full
             screen; <kbd>${keys.help}</kbd> this help, which <kbd>Esc</kbd> or <kbd>${keys.help}</kbd> closes.</li>
           <li><kbd>Tab</kbd> leaves the picture for the page's buttons.</li>
@@ -165,7 +172,8 @@ export const en = {
         <h3>Options and languages</h3>
         <ul>
           <li><code>?seed=N</code> in the address repeats a run (0 to 65535); <code>?speed=N</code>
-            sets the collisions a second (0: as fast as possible).</li>
+            sets the collisions a second (0: as fast as possible); <code>?theory=1</code> starts with
+            the expectation of R shown over the R page.</li>
           <li><code>?lang=ja</code> or <code>?lang=en</code> chooses the language of the program
             and the page; the language link in the bar switches and starts afresh.</li>
           <li>Lessons: <code>?inputs=1,10,5,1,90,0,1,50</code> types the form's answers (eight, or
@@ -259,6 +267,7 @@ export const en = {
             collisions: "Collisions per run",
             seed: "Seed of run 0 (empty: the clock)",
             draws: "Draws",
+            "chosen-run": "Run drawn over the mean",
         },
         drawsProgram: "the program's seeds",
         drawsIndependent: "independent",
@@ -314,7 +323,8 @@ export const en = {
         badLink:
             "The address's lab= was not used: it needs ten values, comma-separated: mt, mb, " +
             "ut, vb, ai, ax, the runs, the collisions per run, the seed (or nothing) and the " +
-            "draws (program or independent). The lab below keeps its own values.",
+            "draws (program or independent), and may have an eleventh, the chosen run (or " +
+            "none). The lab below keeps its own values.",
         share: "Share these runs",
         shareTip: "The link of these values, to copy or to read as a QR code",
         shareTitle: "The link of these runs",

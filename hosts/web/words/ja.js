@@ -85,6 +85,9 @@ export const ja = {
     slowerTip: (keys) => `速さを半分にします（${keys.slower}）`,
     faster: "速く",
     fasterTip: (keys) => `速さを二倍にします（${keys.faster}）`,
+    theory: "理論値",
+    theoryTip: (keys) =>
+        `R のページに、この実行の値での R の期待値 √(E[R²]) を表示・消去します（${keys.theory}）`,
     pace: (pace) => (pace === 0 ? "最速" : `毎秒 ${pace}`),
     screenshot: "画面保存",
     screenshotTip: (keys, width, height) =>
@@ -117,6 +120,8 @@ export const ja = {
     announceResumed: "再開しました。",
     announceStepped: "衝突を一回進めて、また止まりました。",
     announcePace: (pace) => (pace === 0 ? "最速にしました。" : `毎秒 ${pace} 回にしました。`),
+    announceTheoryShown: "理論値を表示しました。",
+    announceTheoryHidden: "理論値を消しました。",
     wholePixelsTip:
         "画面の一画素を、表示の画素の整数倍だけで拡大します。どの画素も正確な正方形のままですが、" +
         "画面は使える広さより小さくなることがあります",
@@ -149,6 +154,8 @@ export const ja = {
         <ul>
           <li><kbd>${keys.pauseResume}</kbd> 一時停止・再開、<kbd>${keys.step}</kbd> 一時停止中に衝突を一回、
             <kbd>${keys.slower}</kbd> と <kbd>${keys.faster}</kbd> 速さを半分・二倍にします。</li>
+          <li><kbd>${keys.theory}</kbd> か「理論値」で、R のページにこの実行の値での R の期待値
+            √(E[R²]) を表示・消去します。</li>
           <li><kbd>${keys.screenshot}</kbd> 画面保存、<kbd>${keys.fullScreen}</kbd> 全画面、
             <kbd>${keys.help}</kbd> このヘルプ（<kbd>Esc</kbd> か <kbd>${keys.help}</kbd> で閉じます）。</li>
           <li><kbd>Tab</kbd> で画面からページのボタンに移ります。</li>
@@ -156,7 +163,8 @@ export const ja = {
         <h3>オプションと言語</h3>
         <ul>
           <li>アドレスの <code>?seed=N</code> で同じ実行を繰り返せます（0 から 65535）。
-            <code>?speed=N</code> は毎秒の衝突の回数です（0 で最速）。</li>
+            <code>?speed=N</code> は毎秒の衝突の回数です（0 で最速）。<code>?theory=1</code>
+            で R のページに R の期待値を表示して始めます。</li>
           <li><code>?lang=ja</code> か <code>?lang=en</code> でプログラムとページの言語を選べます。
             上の言語のリンクで切り替えると、最初から始まります。</li>
           <li>授業では <code>?inputs=1,10,5,1,90,0,1,50</code> で入力画面の答え（８つ、Ｘ／Ｙ分割表示では７つ）を
@@ -242,6 +250,7 @@ export const ja = {
             collisions: "1 回の衝突回数",
             seed: "実行 0 のシード（空欄: 時計）",
             draws: "乱数",
+            "chosen-run": "平均に重ねて描く実行の番号",
         },
         drawsProgram: "プログラムのシード",
         drawsIndependent: "独立",
@@ -296,7 +305,8 @@ export const ja = {
         badLink:
             "アドレスの lab= は使いませんでした。コンマで区切った１０個の値が要ります: " +
             "mt、mb、ut、vb、ai、ax、実行回数、1 回の衝突回数、シード（空欄: 時計）、" +
-            "乱数（program か independent）。下の多数回の実行は元の値のままです。",
+            "乱数（program か independent）。１１個目に選んだ実行（または none）も置けます。" +
+            "下の多数回の実行は元の値のままです。",
         share: "この実行を共有",
         shareTip: "この値のリンク（コピーするか、QR コードで読み取ります）",
         shareTitle: "この多数回の実行のリンク",

@@ -127,6 +127,15 @@ private:
 
     std::FILE* trace_ = nullptr;
     std::uint64_t revision_ = 0;
+
+    // The last write, when writing it again changes nothing: it began with a cursor position,
+    // held only cursor positions and printable ASCII, and placed no character in the last
+    // column (so no line feed). Kept while revision_ stays what that write left.
+    static constexpr std::size_t kRepeatRoom = 64;
+    std::array<char, kRepeatRoom> repeat_bytes_{};
+    std::size_t repeat_length_ = 0;  // 0: none
+    std::uint64_t repeat_revision_ = 0;
+    std::uint64_t line_feeds_ = 0;
 };
 
 }  // namespace pc98

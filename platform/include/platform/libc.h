@@ -10,6 +10,8 @@ namespace pc98 {
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int puts(const char* text);
 int putchar(int byte);
+// fwrite(bytes, 1, count, stdout): the bytes to standard output as they are; returns count.
+std::size_t write_stdout(const char* bytes, std::size_t count);
 int scanf(const char* format, ...);
 
 int kbhit();

@@ -27,7 +27,7 @@ test("the machine controls' keys work the controls that are named by them, both 
     }
     assert.equal(Object.keys(protocol.kKeyOfControl).length, protocol.kControlKeys.size);
     // The page's own keys are none of the machine controls'.
-    for (const key of [protocol.kScreenshotKey, protocol.kFullScreenKey]) {
+    for (const key of [protocol.kScreenshotKey, protocol.kFullScreenKey, protocol.kTheoryKey]) {
         assert.ok(!protocol.kControlKeys.has(key), key);
     }
 });

@@ -44,6 +44,7 @@ const kKeys = {
     fullScreen: protocol.kFullScreenKey,
     help: protocol.kHelpKey,
     share: protocol.kShareKey,
+    theory: protocol.kTheoryKey,
 };
 
 for (const [language, table] of Object.entries(kTables)) {
@@ -54,6 +55,7 @@ for (const [language, table] of Object.entries(kTables)) {
             ["slowerTip", kKeys.slower],
             ["fasterTip", kKeys.faster],
             ["screenshotTip", kKeys.screenshot],
+            ["theoryTip", kKeys.theory],
         ]) {
             const said = table[tip](kKeys, protocol.kFrameWidth, protocol.kFrameHeight);
             assert.ok(said.includes(`${key}`), `${tip}: ${said}`);
