@@ -242,6 +242,11 @@ void WebHost::compose(pc98::CursorPhase phase) {
     theory_.draw(*machine_, frame_);
 }
 
+WebHost::OverlayDrawn WebHost::overlay_drawn() const {
+    const BandJob* band = theory_.band();
+    return {theory_.shown(), band != nullptr && band->done()};
+}
+
 bool WebHost::work_on_band() {
     if (!theory_.band_waiting()) {
         return false;
@@ -269,10 +274,10 @@ void WebHost::present(Clock::time_point now) {
     const bool blink_only = cursor_in_plane(console) && view.revision == presented_.revision &&
                             view.pointer_x == presented_.pointer_x &&
                             view.pointer_y == presented_.pointer_y && cell == presented_cell_ &&
-                            theory_.shown() == presented_theory_;
+                            overlay_drawn() == presented_overlay_;
     presented_ = view;
     presented_cell_ = cell;
-    presented_theory_ = theory_.shown();
+    presented_overlay_ = overlay_drawn();
     blink_handed_ = false;
     const int x = blink_only ? console.cursor_column() * kCellWidth : 0;
     const int y = blink_only ? console.cursor_row() * kCellHeight : 0;
@@ -380,8 +385,10 @@ WebHost::Clock::time_point WebHost::sleep_deadline(Clock::time_point now, Clock:
 }
 
 void WebHost::wait_for_input(Clock::time_point deadline, Clock::time_point now) {
-    // With the band's work still to do, the turn goes to the browser and comes straight back.
-    if (work_on_band()) {
+    // With the band's work to do, the turn goes to the browser and comes straight back: for
+    // more of it, or for the frame that shows it once it is ready.
+    if (theory_.band_waiting()) {
+        work_on_band();
         deadline = now;
     }
     // As the deadline was chosen at `now`: a blink handed to the page just before its toggle

@@ -94,11 +94,20 @@ private:
     std::vector<std::uint8_t> blink_rgba_;  // the cursor's cell in its next phase, then in this
     // The page blinks the cursor since the last present, and `frame_` holds its next phase.
     bool blink_handed_ = false;
-    // The view last presented, the text cell its cursor was in, and whether the expectation of
-    // R was shown over it.
+    // What the expectation of R drew over a frame: the overlay switched, or its band made
+    // ready, changes the picture though the machine's view stays.
+    struct OverlayDrawn {
+        bool shown = false;
+        bool band_ready = false;
+        bool operator==(const OverlayDrawn&) const = default;
+    };
+    OverlayDrawn overlay_drawn() const;
+
+    // The view last presented, the text cell its cursor was in, and what the overlay drew
+    // over it.
     Shown presented_;
     int presented_cell_ = -1;
-    bool presented_theory_ = false;
+    OverlayDrawn presented_overlay_;
 
     WaitPolicy wait_{Clock::now()};
     Clock::time_point last_yield_ = Clock::now();
