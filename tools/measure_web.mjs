@@ -6,8 +6,10 @@
 //     `zepha --headless --speed 0` from a script, timed for the whole run (movement mode, a
 //     million collisions, seed 7) less the same session with a single collision, so that the
 //     program's start-up, its form and its end are not counted;
-//   - the lab against `zepha ensemble --threads 1` on the same ensemble (the command's own
-//     figure of its time, and the lab's from Run to its last report);
+//   - the lab against `zepha ensemble --threads N` on the same ensemble, 65,536 runs of 3,000
+//     collisions, for each N of --lab-threads (the lab on N workers: the browser made to say it
+//     has N cores); the command's own figure of its time, and the lab's from Run to its last
+//     report;
 //   - the browser's CPU while the page waits at the confirmation bar, against an empty page: the
 //     user and system time of all the browser's processes over a quiet interval;
 //   - the time to the page's first frame over a throttled link (1.6 Mbit/s each way, and 150 ms
@@ -25,7 +27,11 @@
 // between presents and the browser's long tasks.
 //
 // usage: node tools/measure_web.mjs [SITE] [--native PROGRAM] [--repeats N] [--seconds S]
-//                                   [--pace-seconds P] [--pace-only]
+//                                   [--pace-seconds P] [--pace-only] [--lab-threads 1,4]
+//                                   [--lab-only] [--keys-cores N]
+// (--lab-threads: 1 and this machine's cores, at most 16, unless given; --lab-only: the lab's
+// measurements alone, its speeds and the keys typed while it runs; --keys-cores: the cores the
+// browser says it has while the keys are typed, its own unless given)
 // (SITE: build-web/site; PROGRAM: build/zepha; playwright-core from tests/web/node_modules,
 // which `npm ci` in tests/web installs; CHROMIUM names the browser)
 import { execFileSync, spawn } from "node:child_process";
@@ -44,6 +50,9 @@ const settings = {
     repeats: 3,
     seconds: 10,
     paceSeconds: 60,
+    labThreads: [1, Math.min(16, os.availableParallelism())],
+    labOnly: false,
+    keysCores: undefined,
     paceOnly: false,
 };
 {
@@ -57,6 +66,12 @@ const settings = {
             settings.seconds = Number(words[++i]);
         } else if (words[i] === "--pace-seconds") {
             settings.paceSeconds = Number(words[++i]);
+        } else if (words[i] === "--lab-threads") {
+            settings.labThreads = words[++i].split(",").map(Number);
+        } else if (words[i] === "--keys-cores") {
+            settings.keysCores = Number(words[++i]);
+        } else if (words[i] === "--lab-only") {
+            settings.labOnly = true;
         } else if (words[i] === "--pace-only") {
             settings.paceOnly = true;
         } else {
@@ -78,8 +93,8 @@ const kLab = {
     vb: "1",
     angle: "0",
     push: "0",
-    collisions: "1000",
-    runs: "10000",
+    collisions: "3000",
+    runs: "65536",
     seed: "1",
 };
 // The link of a slow school network: 1.6 Mbit/s each way, and 150 ms that CDP adds once to
@@ -90,6 +105,9 @@ const kLink = {
     downloadThroughput: 1.6e6 / 8,
     uploadThroughput: 1.6e6 / 8,
 };
+
+// Ends the measurements after the lab's, with --lab-only.
+class LabOnly extends Error {}
 
 const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
@@ -131,12 +149,12 @@ function nativeRate() {
     return (kCollisions - 1) / (whole - bare);
 }
 
-// The native command's own figure of its time for the lab's ensemble on one thread.
-function nativeEnsembleSeconds() {
+// The native command's own figure of its time for the lab's ensemble on `threads` threads.
+function nativeEnsembleSeconds(threads) {
     const options = Object.entries(kLab).flatMap(([name, value]) => [`--${name}`, value]);
     const report = execFileSync(
         settings.native,
-        ["ensemble", ...options, "--draws", "independent", "--threads", "1"],
+        ["ensemble", ...options, "--draws", "independent", "--threads", String(threads)],
         { stdio: ["ignore", "pipe", "ignore"] }
     ).toString();
     const found = /, ([0-9.]+) seconds\n/.exec(report);
@@ -241,9 +259,13 @@ async function idleShare(browser, pid, open) {
     return share;
 }
 
-// The lab's seconds from Run to its last report, for the same ensemble as the native command's.
-async function labSeconds(browser, address) {
+// The lab's seconds from Run to its last report, for the same ensemble as the native command's,
+// on as many workers as `cores`, which the browser is made to say it has.
+async function labSeconds(browser, address, cores) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    await context.addInitScript((count) => {
+        Object.defineProperty(Navigator.prototype, "hardwareConcurrency", { get: () => count });
+    }, cores);
     const page = await context.newPage();
     await page.goto(`${address}?seed=1`);
     await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
@@ -259,14 +281,25 @@ async function labSeconds(browser, address) {
         timeout: kRunMs,
         polling: 50,
     });
-    const seconds = await page.evaluate(() => window.zephaLab.state.seconds);
+    const { seconds, workers } = await page.evaluate(() => window.zephaLab.state);
     await context.close();
+    if (workers !== cores) {
+        throw new Error(`the lab ran on ${workers} workers, not ${cores}`);
+    }
     return seconds;
 }
 
 // A page with the browser's CPU slowed `slowdown` times, at `query`, settled.
-async function slowedPage(browser, address, query, slowdown) {
+// With `cores`, the browser says it has that many (the lab's workers).
+async function slowedPage(browser, address, query, slowdown, cores) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    if (cores !== undefined) {
+        await context.addInitScript((count) => {
+            Object.defineProperty(Navigator.prototype, "hardwareConcurrency", {
+                get: () => count,
+            });
+        }, cores);
+    }
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
@@ -389,15 +422,23 @@ function describePace(seen) {
     return lines;
 }
 
-// Keys typed into the program's form while the lab runs a long ensemble, on a slowed CPU: the
+// Keys typed into the program's form while the lab runs a long ensemble (65,536 x 20,000) on
+// the browser's cores, the page's CPU slowed: the
 // milliseconds from each key's event to the first frame presented after it.
 async function keysWhileLabRuns(browser, address, slowdown, keys) {
-    const { context, page } = await slowedPage(browser, address, "?seed=1", slowdown);
+    const { context, page } = await slowedPage(
+        browser,
+        address,
+        "?seed=1",
+        slowdown,
+        settings.keysCores
+    );
     await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
         timeout: 60000,
     });
+    // Long enough to go on over the keys on every core of this machine.
     await page.fill("#lab-runs", "65536");
-    await page.fill("#lab-collisions", "3000");
+    await page.fill("#lab-collisions", "20000");
     await page.click("#lab-run");
     await page.waitForFunction(() => window.zephaLab.state.reports >= 2, null, {
         timeout: kRunMs,
@@ -427,9 +468,9 @@ async function keysWhileLabRuns(browser, address, slowdown, keys) {
         await page.waitForTimeout(400);
     }
     const answers = await page.evaluate(() => window.keyAnswers);
-    const stillRunning = await page.evaluate(() => window.zephaLab.state.running);
+    const { running: stillRunning, workers } = await page.evaluate(() => window.zephaLab.state);
     await context.close();
-    return { answers, stillRunning };
+    return { answers, stillRunning, workers };
 }
 
 async function firstFrame(browser, address, slowdown = 1) {
@@ -457,12 +498,13 @@ const { server, address } = await serve();
 const browser = await launchBrowser();
 const pid = process.pid;
 let paced = [];
-let keys = { answers: [], stillRunning: false };
+let keys = { answers: [], stillRunning: false, workers: 0 };
 const results = {
     native: [],
     page: [],
-    labNative: [],
-    lab: [],
+    // By the threads: the native command's seconds and the lab's.
+    labNative: new Map(settings.labThreads.map((threads) => [threads, []])),
+    lab: new Map(settings.labThreads.map((threads) => [threads, []])),
     idlePage: [],
     idleBlank: [],
     frame: [],
@@ -494,22 +536,24 @@ if (settings.paceOnly) {
 }
 try {
     for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+        for (const threads of settings.labThreads) {
+            const nativeOne = nativeEnsembleSeconds(threads);
+            const labOne = await labSeconds(browser, address, threads);
+            results.labNative.get(threads).push(nativeOne);
+            results.lab.get(threads).push(labOne);
+            console.log(
+                `ensemble of ${kLab.runs} x ${kLab.collisions} on ${threads} threads: native ${nativeOne.toFixed(2)} s, lab ${labOne.toFixed(2)} s (${(nativeOne / labOne).toFixed(2)} of native)`
+            );
+        }
+    }
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const nativeOne = nativeRate();
         const pageOne = await pageRate(browser, address);
         results.native.push(nativeOne);
         results.page.push(pageOne);
         console.log(`collisions/s: native ${Math.round(nativeOne)}, page ${Math.round(pageOne)}`);
     }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
-        const nativeOne = nativeEnsembleSeconds();
-        const labOne = await labSeconds(browser, address);
-        results.labNative.push(nativeOne);
-        results.lab.push(labOne);
-        console.log(
-            `ensemble of ${kLab.runs} x ${kLab.collisions}: native on 1 thread ${nativeOne.toFixed(2)} s, lab ${labOne.toFixed(2)} s (${(nativeOne / labOne).toFixed(2)} of native)`
-        );
-    }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const atMenu = await idleShare(browser, pid, async (page) => {
             await page.goto(`${address}?seed=1`);
             await settle(page);
@@ -522,7 +566,7 @@ try {
             `browser CPU over ${settings.seconds} s: at the menu ${(atMenu * 100).toFixed(2)} %, empty page ${(blank * 100).toFixed(2)} %`
         );
     }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const { ms, bytes } = await firstFrame(browser, address);
         results.frame.push(ms);
         results.bytes.push(bytes);
@@ -530,12 +574,19 @@ try {
             `first frame over the throttled link: ${Math.round(ms)} ms, ${Math.round(bytes / 1024)} KiB fetched`
         );
     }
-    for (let repeat = 0; repeat < settings.repeats; ++repeat) {
+    for (let repeat = 0; repeat < settings.repeats && !settings.labOnly; ++repeat) {
         const { ms } = await firstFrame(browser, address, kSlowDevice);
         results.slowFrame.push(ms);
         console.log(
             `first frame over the throttled link, CPU slowed ${kSlowDevice} times: ${Math.round(ms)} ms`
         );
+    }
+    keys = await keysWhileLabRuns(browser, address, kSlowDevice, 9);
+    console.log(
+        `keys while the lab runs on ${keys.workers} workers, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
+    );
+    if (settings.labOnly) {
+        throw new LabOnly();
     }
     const pacedSeen = await pacedRun(browser, address, kSlowDevice, settings.paceSeconds);
     paced = pacedSeen.marks;
@@ -548,28 +599,36 @@ try {
     for (const line of describePace(pacedSeen.seen)) {
         console.log(line);
     }
-    keys = await keysWhileLabRuns(browser, address, kSlowDevice, 9);
-    console.log(
-        `keys while the lab runs, CPU slowed ${kSlowDevice} times: ${keys.answers.map((ms) => Math.round(ms)).join(", ")} ms to the next frame; lab still running: ${keys.stillRunning}`
-    );
+} catch (error) {
+    if (!(error instanceof LabOnly)) {
+        throw error;
+    }
 } finally {
     await browser.close();
     server.kill();
 }
 
+console.log("");
+for (const threads of settings.labThreads) {
+    const lab = median(results.lab.get(threads));
+    const labNative = median(results.labNative.get(threads));
+    console.log(
+        `lab, ${kLab.runs} x ${kLab.collisions} on ${threads} threads: ${lab.toFixed(2)} s; native ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed; goal >= 0.6)`
+    );
+}
+console.log(
+    `keys while the lab runs on ${keys.workers} workers, slowed: slowest ${Math.round(Math.max(...keys.answers))} ms to the next frame (goal < 100 ms)`
+);
+if (settings.labOnly) {
+    process.exit(0);
+}
 const native = median(results.native);
 const page = median(results.page);
-console.log("");
 console.log(
     `native headless, --speed 0: ${Math.round(native)} collisions/s, first collision to last`
 );
 console.log(
     `page, ?speed=0:             ${Math.round(page)} collisions/s (${(page / native).toFixed(2)} of native; goal >= 0.5)`
-);
-const lab = median(results.lab);
-const labNative = median(results.labNative);
-console.log(
-    `lab, ${kLab.runs} x ${kLab.collisions}:        ${lab.toFixed(2)} s; native on 1 thread ${labNative.toFixed(2)} s (${(labNative / lab).toFixed(2)} of native's speed)`
 );
 console.log(
     `at the confirmation bar:    ${(median(results.idlePage) * 100).toFixed(2)} % of a core; empty page ${(median(results.idleBlank) * 100).toFixed(2)} %; ` +
@@ -581,9 +640,6 @@ console.log(
 const last = paced[paced.length - 1];
 console.log(
     `paced run, CPU slowed ${kSlowDevice} times: ${(last.collisions / last.seconds / 60).toFixed(3)} of 60 a second over ${last.seconds.toFixed(0)} s`
-);
-console.log(
-    `keys while the lab runs, slowed: slowest ${Math.round(Math.max(...keys.answers))} ms to the next frame (goal < 100 ms)`
 );
 console.log(
     `the same, CPU slowed ${kSlowDevice} times: ${Math.round(median(results.slowFrame))} ms (goal < 2500 ms; ${(median(results.slowFrame) / median(results.frame)).toFixed(2)} of the fast CPU's)`

@@ -3,7 +3,9 @@
 // block order. How many blocks make a share changes only who runs them. The order of
 // every addition is thus fixed by the ensemble alone, never by the threads. One thread needs no
 // other: it runs the blocks in order on the calling thread, which is also how the web page's
-// worker takes them, a few at a time, with no threads at all.
+// worker takes them, a few at a time, with no threads at all. The page's workers on several
+// cores run shares of blocks apart (run_blocks) and one of them joins their sums in block order
+// (join_block), with the same add_block.
 #include "ensemble/ensemble.h"
 
 #include <algorithm>
@@ -27,6 +29,11 @@ public:
     virtual long runs_done() const = 0;
     virtual bool finished() const = 0;
     virtual EnsembleResult result() const = 0;
+    virtual long blocks() const = 0;
+    virtual long blocks_joined() const = 0;
+    virtual std::size_t sums_per_block() const = 0;
+    virtual void run_blocks(long first, long last, double* sums) const = 0;
+    virtual bool join_block(long block, const double* sums) = 0;
 };
 
 namespace {
@@ -79,6 +86,27 @@ public:
         double* sums = buffers_.front().data();
         run_block(reduced_blocks_, sums);
         add_block(reduced_blocks_, sums);
+        return true;
+    }
+
+    long blocks() const override { return blocks_; }
+    long blocks_joined() const override { return reduced_blocks_; }
+    std::size_t sums_per_block() const override { return sums_per_block_; }
+
+    void run_blocks(long first, long last, double* sums) const override {
+        if (first < 0 || last > blocks_) {
+            return;
+        }
+        for (long block = first; block < last; ++block) {
+            run_block(block, sums + static_cast<std::size_t>(block - first) * sums_per_block_);
+        }
+    }
+
+    bool join_block(long block, const double* sums) override {
+        if (block != reduced_blocks_ || block >= blocks_) {
+            return false;
+        }
+        add_block(block, sums);
         return true;
     }
 
@@ -378,6 +406,26 @@ bool SteppedEnsemble::run_block() {
 
 EnsembleResult SteppedEnsemble::result() const {
     return steps_->result();
+}
+
+long SteppedEnsemble::blocks() const {
+    return steps_->blocks();
+}
+
+long SteppedEnsemble::blocks_joined() const {
+    return steps_->blocks_joined();
+}
+
+std::size_t SteppedEnsemble::sums_per_block() const {
+    return steps_->sums_per_block();
+}
+
+void SteppedEnsemble::run_blocks(long first, long last, double* sums) const {
+    steps_->run_blocks(first, last, sums);
+}
+
+bool SteppedEnsemble::join_block(long block, const double* sums) {
+    return steps_->join_block(block, sums);
 }
 
 EnsembleResult run_ensemble(const EnsembleSpec& spec, const Theory& reference, unsigned threads,

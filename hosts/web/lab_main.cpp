@@ -1,8 +1,10 @@
 // The page's ensemble lab, compiled on its own for a Web Worker: the same arguments, limits,
 // runs, table and plot as `zepha ensemble`, taken a few blocks of runs at a time so that the
 // worker can report progress and hear a stop between them. One ensemble at a time; the worker
-// (lab_worker.js) calls these in order: start, then steps until done, with plots and figures
-// whenever it reports.
+// (lab/worker.js) calls these in order: start, then steps until done, with plots and figures
+// whenever it reports. On several workers, each starts the same ensemble; the runners run
+// shares of blocks (zepha_lab_run_blocks) and the joining worker joins their sums in block
+// order (zepha_lab_join), which gives the steps' totals bit for bit.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -33,7 +35,7 @@ namespace {
 
 using namespace zepha::ensemble;
 
-// The page has one core for its worker, whatever the machine has.
+// The page's limits of memory and time are the command's on one core, however many workers run.
 constexpr unsigned kPageCores = 1;
 // Sample tracks: how many, and at most how many points of each the panel draws.
 constexpr long kMostTracks = 4;
@@ -66,6 +68,8 @@ std::vector<std::uint32_t> frame(static_cast<std::size_t>(pc98::kFrameWidth) * p
 std::vector<std::uint8_t> rgba(frame.size() * 4);
 std::vector<double> speeds;
 std::vector<double> tracks;
+// One share's sums: written by zepha_lab_run_blocks, or by the worker for zepha_lab_join.
+std::vector<double> share_sums;
 
 void free_csv() {
     std::free(csv_bytes);
@@ -197,6 +201,7 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
     free_csv();
     speeds.clear();
     tracks.clear();
+    share_sums = std::vector<double>();
     error_text.clear();
     refusal_text = "null";
     std::vector<std::string> words;
@@ -275,6 +280,77 @@ EMSCRIPTEN_KEEPALIVE double zepha_lab_step(double milliseconds) {
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration<double, std::milli>(std::max(0.0, milliseconds));
     while (lab->ensemble->run_block() && std::chrono::steady_clock::now() < until) {
+    }
+    return static_cast<double>(lab->ensemble->runs_done());
+}
+
+// The ensemble's blocks of runs, and how many of them a share holds on `workers` workers: the
+// native command's share for as many threads.
+EMSCRIPTEN_KEEPALIVE double zepha_lab_blocks() {
+    return lab ? static_cast<double>(lab->ensemble->blocks()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_share_blocks(int workers) {
+    return lab ? static_cast<double>(blocks_per_share(lab->options.spec.collisions,
+                                                      lab->options.spec.runs, workers))
+               : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_blocks_joined() {
+    return lab ? static_cast<double>(lab->ensemble->blocks_joined()) : 0;
+}
+
+// Doubles in one block's sums.
+EMSCRIPTEN_KEEPALIVE double zepha_lab_sums_per_block() {
+    return lab ? static_cast<double>(lab->ensemble->sums_per_block()) : 0;
+}
+
+// The buffer of `blocks` blocks' sums, made once per ensemble and grown only for a larger
+// share; null when there is no ensemble or not memory enough.
+EMSCRIPTEN_KEEPALIVE double* zepha_lab_sums(double blocks) {
+    if (!lab || !(blocks >= 1) || blocks > static_cast<double>(lab->ensemble->blocks())) {
+        return nullptr;
+    }
+    const std::size_t size = static_cast<std::size_t>(blocks) * lab->ensemble->sums_per_block();
+    try {
+        if (share_sums.size() < size) {
+            share_sums.resize(size);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return share_sums.data();
+}
+
+// Runs blocks [first, last) into the buffer of zepha_lab_sums, joining nothing, and returns it;
+// null for a range not within the ensemble's blocks, or when memory is short.
+EMSCRIPTEN_KEEPALIVE const double* zepha_lab_run_blocks(double first, double last) {
+    if (!lab || !(first >= 0) || !(last > first) ||
+        last > static_cast<double>(lab->ensemble->blocks())) {
+        return nullptr;
+    }
+    double* sums = zepha_lab_sums(last - first);
+    if (sums != nullptr) {
+        lab->ensemble->run_blocks(static_cast<long>(first), static_cast<long>(last), sums);
+    }
+    return sums;
+}
+
+// Joins the sums of blocks [first, last) from the buffer of zepha_lab_sums, in block order;
+// `first` must be the next block to join. Returns the runs done, or -1 when the blocks are not
+// the next ones (then nothing is joined).
+EMSCRIPTEN_KEEPALIVE double zepha_lab_join(double first, double last) {
+    if (!lab || first != static_cast<double>(lab->ensemble->blocks_joined()) || !(last > first) ||
+        last > static_cast<double>(lab->ensemble->blocks()) ||
+        share_sums.size() <
+            static_cast<std::size_t>(last - first) * lab->ensemble->sums_per_block()) {
+        return -1;
+    }
+    const std::size_t per_block = lab->ensemble->sums_per_block();
+    for (long block = static_cast<long>(first); block < static_cast<long>(last); ++block) {
+        lab->ensemble->join_block(
+            block, share_sums.data() +
+                       static_cast<std::size_t>(block - static_cast<long>(first)) * per_block);
     }
     return static_cast<double>(lab->ensemble->runs_done());
 }
@@ -474,6 +550,7 @@ EMSCRIPTEN_KEEPALIVE void zepha_lab_stop() {
     free_csv();
     speeds.clear();
     tracks.clear();
+    share_sums = std::vector<double>();
 }
 
 }  // extern "C"

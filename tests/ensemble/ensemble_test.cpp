@@ -276,6 +276,85 @@ TEST(Ensemble, SteppedBlocksGiveTheThreadsResultAndPartialEnsembles) {
     }
 }
 
+// The page's workers: one ensemble runs shares of blocks, in any order, into sums that another
+// of the same spec joins in block order; the result is the threads' bit for bit. A block joined
+// out of its turn is refused and leaves the totals as they were.
+TEST(Ensemble, BlocksRunApartAndJoinedInOrderGiveTheThreadsResult) {
+    struct Case {
+        const char* what;
+        long runs;
+        long collisions;
+        DrawSource draws;
+        long blocks_per_share;
+    };
+    const Case cases[] = {
+        {"program seeds, shares of one block, a short last one", 83, 30, DrawSource::ProgramSeeds,
+         1},
+        {"independent draws, shares of three blocks, the last share short", 16 * 7 + 5, 12,
+         DrawSource::Independent, 3},
+        {"one block of two runs", 2, 5, DrawSource::ProgramSeeds, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnsembleSpec spec;
+        spec.parameters = {1, 4, 3, 1, 60, 0.25};
+        spec.collisions = c.collisions;
+        spec.runs = c.runs;
+        spec.seed = 65530;
+        spec.draws = c.draws;
+        const Theory reference(spec.parameters, uniform_angles(), spec.collisions);
+        const SteppedEnsemble runner(spec, reference);
+        SteppedEnsemble joiner(spec, reference);
+        const long blocks = runner.blocks();
+        ASSERT_EQ(blocks, (c.runs + kRunsPerBlock - 1) / kRunsPerBlock);
+        const std::size_t per_block = runner.sums_per_block();
+        ASSERT_EQ(per_block, bytes_per_buffer(c.collisions) / sizeof(double));
+        // The shares run last first, and each waits for its turn to be joined.
+        std::vector<std::vector<double>> shares;
+        for (long first = 0; first < blocks; first += c.blocks_per_share) {
+            const long last = std::min(blocks, first + c.blocks_per_share);
+            shares.emplace_back(static_cast<std::size_t>(last - first) * per_block, -1.0);
+        }
+        for (std::size_t share = shares.size(); share-- > 0;) {
+            const long first = static_cast<long>(share) * c.blocks_per_share;
+            runner.run_blocks(first, std::min(blocks, first + c.blocks_per_share),
+                              shares[share].data());
+            if (blocks > 1 && share > 0) {
+                EXPECT_FALSE(joiner.join_block(first, shares[share].data()))
+                    << "block " << first << " before block 0";
+                EXPECT_EQ(joiner.runs_done(), 0);
+                EXPECT_EQ(joiner.blocks_joined(), 0);
+            }
+        }
+        EXPECT_EQ(runner.runs_done(), 0) << "running blocks joins nothing";
+        for (long block = 0; block < blocks; ++block) {
+            const std::vector<double>& share =
+                shares[static_cast<std::size_t>(block / c.blocks_per_share)];
+            ASSERT_TRUE(joiner.join_block(
+                block,
+                share.data() + static_cast<std::size_t>(block % c.blocks_per_share) * per_block));
+            EXPECT_FALSE(joiner.join_block(block, share.data())) << "block " << block << " twice";
+            EXPECT_EQ(joiner.blocks_joined(), block + 1);
+        }
+        EXPECT_TRUE(joiner.finished());
+        EXPECT_FALSE(joiner.join_block(blocks, shares.back().data())) << "no block past the last";
+        const EnsembleResult joined = joiner.result();
+        const EnsembleResult threads = run_ensemble(spec, reference, 3);
+        ASSERT_EQ(joined.runs, threads.runs);
+        ASSERT_EQ(joined.rows.size(), threads.rows.size());
+        for (std::size_t row = 0; row < joined.rows.size(); ++row) {
+            for (std::size_t q = 0; q < kQuantities; ++q) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(joined.rows[row][q].mean),
+                          std::bit_cast<std::uint64_t>(threads.rows[row][q].mean))
+                    << "collision " << row + 1 << ", quantity " << q;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(joined.rows[row][q].standard_error),
+                          std::bit_cast<std::uint64_t>(threads.rows[row][q].standard_error))
+                    << "collision " << row + 1 << ", quantity " << q;
+            }
+        }
+    }
+}
+
 TEST(Ensemble, AveragesAreThoseOfTheSingleRuns) {
     // Three runs by hand against the ensemble of the same three.
     EnsembleSpec spec;

@@ -3,7 +3,8 @@
 // the --plot PNG pixel for pixel; it refuses what the command refuses, in the page's words and
 // its fields' names; the English page has no Japanese but its language link; it starts
 // from the last run typed into the program; and while its worker runs, the program still
-// answers its keys.
+// answers its keys. On several workers (the browser's cores) the CSV is the same, and Stop
+// stops them all.
 //
 // node lab_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
 // program, build/zepha by default; CHROMIUM names the browser)
@@ -421,6 +422,121 @@ test("the panel starts from the run typed into the program, and the program answ
         "no table of a stopped ensemble"
     );
     assert.deepEqual(problems, [], "no script errors on the page");
+});
+
+// The page at `query` with the browser saying it has `cores` cores (undefined: saying nothing),
+// the lab's worker ready.
+async function openWithCores(query, cores) {
+    const context = await labSite.newContext({ viewport: { width: 1000, height: 800 } });
+    await context.addInitScript((count) => {
+        Object.defineProperty(Navigator.prototype, "hardwareConcurrency", {
+            get: () => (count === null ? undefined : count),
+        });
+    }, cores ?? null);
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(labSite.address + query);
+    await page.waitForFunction(() => window.zephaLab?.state.ready === true, null, {
+        timeout: kSettleMs,
+    });
+    await settle(page);
+    return { page, problems };
+}
+
+// Runs enough that most blocks are left to the runners after the worker's first timed runs.
+const kShared = {
+    what: "the program's seeds, a short last block, most blocks run by the runners",
+    values: {
+        mt: "1",
+        mb: "10",
+        ut: "5",
+        vb: "1",
+        angle: "30",
+        push: "0.1",
+        runs: "3003",
+        collisions: "2000",
+        seed: "321",
+        draws: "program",
+    },
+};
+const kCores = [
+    { cores: undefined, workers: 1 },
+    { cores: 3, workers: 3 },
+    { cores: 64, workers: 16 },
+];
+
+test("on the browser's cores the CSV is still the native one byte for byte, and Stop stops every worker", async () => {
+    const csvPath = path.join(scratch, "shared.csv");
+    execFileSync(native, [...nativeArguments(kShared.values), "--lang", "en", "--csv", csvPath], {
+        stdio: "ignore",
+    });
+    const expected = fs.readFileSync(csvPath);
+    for (const { cores, workers } of kCores) {
+        const where = `${cores} cores`;
+        const { page, problems } = await openWithCores("?seed=1&lang=en", cores);
+        // A long ensemble first, stopped as soon as its runners hold their first shares, and the
+        // next one started the moment the panel can: the stopped runners' late sums, of the
+        // same shares' numbers, must not reach it.
+        await fillPanel(page, { ...kShared.values, runs: "65536", collisions: "3000" });
+        await page.click("#lab-run");
+        await page.waitForFunction(() => window.zephaLab.state.reports >= 1, null, {
+            timeout: kRunMs,
+        });
+        const stopped = await page.evaluate(async (values) => {
+            const lab = window.zephaLab.state;
+            document.getElementById("lab-stop").click();
+            while (lab.running) {
+                await new Promise((resolve) => setTimeout(resolve, 0));
+            }
+            const seen = { ...lab, said: document.getElementById("lab-status").innerText };
+            for (const [name, value] of Object.entries(values)) {
+                document.getElementById("lab-" + name).value = value;
+            }
+            document.getElementById("lab-run").click();
+            return seen;
+        }, kShared.values);
+        assert.equal(stopped.workers, workers, `${where}: the workers`);
+        assert.ok(stopped.runsDone < 65536, `${where}: stopped before the end`);
+        assert.match(stopped.said, /[Ss]topped/, where);
+        await page.waitForFunction(
+            () => window.zephaLab.state.done || window.zephaLab.state.refused !== null,
+            null,
+            { timeout: kRunMs, polling: 50 }
+        );
+        const state = await page.evaluate(() => ({ ...window.zephaLab.state }));
+        assert.equal(state.refused, null, `${where}: not refused`);
+        assert.equal(state.workers, workers, `${where}: the workers`);
+        if (workers > 1) {
+            assert.ok(state.sharedBlocks > 0, `${where}: the runners ran blocks`);
+        } else {
+            assert.equal(state.sharedBlocks, 0, `${where}: one worker runs every block`);
+        }
+        const csv = await download(page, "#lab-csv");
+        assert.ok(
+            csv.equals(expected),
+            `${where}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`
+        );
+        // Stopped again in the middle of a long ensemble: nothing more comes of it.
+        await fillPanel(page, { runs: "65536", collisions: "3000" });
+        await page.click("#lab-run");
+        await page.waitForFunction(() => window.zephaLab.state.reports >= 3, null, {
+            timeout: kRunMs,
+        });
+        await page.click("#lab-stop");
+        await page.waitForFunction(() => !window.zephaLab.state.running, null, {
+            timeout: kSettleMs,
+        });
+        const reports = await page.evaluate(() => window.zephaLab.state.reports);
+        await page.waitForTimeout(500);
+        assert.equal(
+            await page.evaluate(() => window.zephaLab.state.reports),
+            reports,
+            `${where}: no report after Stop`
+        );
+        assert.deepEqual(problems, [], `${where}: no script errors on the page`);
+        await page.context().close();
+    }
 });
 
 if (process.env.ZEPHA_LAB_MEASURE) {

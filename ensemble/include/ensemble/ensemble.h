@@ -153,8 +153,25 @@ public:
     const EnsembleSpec& spec() const { return spec_; }
     long runs_done() const;
     bool finished() const;
-    // Runs the next kRunsPerBlock runs (fewer for the last block); false when none was left.
+    // Runs the next kRunsPerBlock runs (fewer for the last block) and joins their sums; false
+    // when none was left.
     bool run_block();
+
+    // The same blocks split between hosts: any SteppedEnsemble of the same spec and reference
+    // runs blocks into sums, and one of them joins each block's sums in block order, which gives
+    // the totals of run_block() bit for bit.
+    long blocks() const;
+    // How many blocks' sums were joined so far: the next block to join.
+    long blocks_joined() const;
+    // Doubles in one block's sums.
+    std::size_t sums_per_block() const;
+    // Runs blocks [first, last) and writes their sums, sums_per_block() doubles a block in block
+    // order, to `sums`; joins nothing. No allocation. A range not within [0, blocks()) runs
+    // nothing.
+    void run_blocks(long first, long last, double* sums) const;
+    // Joins the sums of `block` (as run_blocks wrote them) to the totals when it is the next
+    // block to join (blocks_joined()); otherwise joins nothing and returns false.
+    bool join_block(long block, const double* sums);
     // The estimates over the runs done so far; no rows before the first block.
     EnsembleResult result() const;
 

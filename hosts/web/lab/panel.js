@@ -1,11 +1,14 @@
 // The page's "Many runs" panel: `zepha ensemble` beside the program. It takes the run
 // parameters (from the last run typed into the program when there was one), starts the runs in
-// a Web Worker (zepha_lab.js, worker.js) and shows what the worker reports: the plot of the mean
+// a Web Worker (zepha_lab.js, worker.js), on as many workers as the browser has cores, and
+// shows what the worker reports: the plot of the mean
 // of R squared as `zepha ensemble --plot` draws it, the mean squared speed beside its theory, a
 // few sample tracks, and what the figures say. CSV and PNG download the table and the plot.
 import { drawSpeeds, drawTracks } from "./charts.js";
 import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
 import { explain } from "./figures.js";
+import { kLabMessage } from "./messages.js";
+import { workerCount } from "./shares.js";
 import { readStudent } from "../page/session.js";
 
 // A lab link's `?lab=`: the panel's values comma-separated in this order, each URL-encoded. The
@@ -208,6 +211,8 @@ export function startLab(says, language) {
         refused: null,
         seconds: null,
         estimatedSeconds: null,
+        workers: 0,
+        sharedBlocks: 0,
         filledFromProgram: false,
         filledFromLink: false,
         filledFromStudent: false,
@@ -474,20 +479,21 @@ export function startLab(says, language) {
 
     function receive(message) {
         switch (message.type) {
-            case "ready":
+            case kLabMessage.ready:
                 state.ready = true;
                 runButton.disabled = state.running;
                 if (!state.filledFromProgram && !state.filledFromLink) {
                     status.textContent = says.idle;
                 }
                 break;
-            case "refused":
+            case kLabMessage.refused:
                 state.refused = message.reason;
                 status.textContent = says.refused(refusalWords(message.refusal, message.reason));
                 setRunning(false);
                 break;
-            case "started":
+            case kLabMessage.started:
                 state.runs = message.runs;
+                state.workers = message.workers;
                 state.estimatedSeconds = message.estimatedSeconds;
                 collisions = message.collisions;
                 inputs.seed.value = String(message.seed);
@@ -506,8 +512,9 @@ export function startLab(says, language) {
                 ];
                 drawTracks(tracks, ...lastTracks, ratio);
                 break;
-            case "progress":
+            case kLabMessage.progress:
                 state.runsDone = message.runsDone;
+                state.sharedBlocks = message.sharedBlocks;
                 state.reports += 1;
                 progress.value = message.runsDone;
                 if (message.plot !== undefined) {
@@ -530,11 +537,15 @@ export function startLab(says, language) {
                     status.textContent = says.progress(message.runsDone, message.runs);
                 }
                 break;
-            case "stopped":
+            case kLabMessage.stopped:
                 status.textContent = says.stopped(state.runsDone, state.runs);
                 setRunning(false);
                 break;
-            case "csv":
+            case kLabMessage.failed:
+                status.textContent = says.refused(says.workerFailed);
+                setRunning(false);
+                break;
+            case kLabMessage.csv:
                 if (message.error) {
                     status.textContent = says.noCsv;
                 } else {
@@ -568,17 +579,18 @@ export function startLab(says, language) {
         setRunning(true);
         startedAt = performance.now();
         worker.postMessage({
-            type: "run",
+            type: kLabMessage.run,
             arguments: commandArguments(),
             clockSeed: Math.floor(Date.now() / 1000) & 0xffff,
+            workers: workerCount(navigator.hardwareConcurrency),
         });
     });
     stopButton.addEventListener("click", () => {
         if (state.running) {
-            worker.postMessage({ type: "stop" });
+            worker.postMessage({ type: kLabMessage.stop });
         }
     });
-    csvButton.addEventListener("click", () => worker.postMessage({ type: "csv" }));
+    csvButton.addEventListener("click", () => worker.postMessage({ type: kLabMessage.csv }));
     pngButton.addEventListener("click", () => {
         plotFrame.toBlob((blob) => download(blob, csvName.replace(/\.csv$/, ".png")), "image/png");
     });

@@ -1,13 +1,17 @@
 // The ensemble lab's Web Worker, bundled ahead of its compiled module (lab_main.cpp): it runs
-// one ensemble at a time in slices of a tenth of a second, and between two slices it hands the
-// page the plot, the mean squared speed and the figures so far, and hears a stop. The page and
-// the program never wait for it.
+// one ensemble at a time, and between two slices of work it hands the page the plot, the mean
+// squared speed and the figures so far, and hears a stop. The page and the program never wait
+// for it.
 //
-// From the page: {type: "run", arguments: [...], clockSeed}, {type: "stop"}, {type: "csv"}.
-// To the page: "ready", "refused" {reason, refusal}, "started" {runs, collisions, seed, estimatedSeconds,
-// tracks, trackCount, trackPoints}, "progress" {runsDone, runs, done, plot, speeds, figures},
-// "stopped", "csv" {bytes} or {error}.
+// On one worker it runs every block itself in slices of a tenth of a second. On several it
+// starts as many runners (this same script, started by this worker): each runs the ensemble's
+// shares of blocks it is handed and sends back their sums, and this worker joins them in
+// block order (shares.js), so that the totals are the one worker's bit for bit. The messages
+// are named in messages.js. (Emscripten's optimizer of this bundle reads no object spread, no
+// default parameter and no destructuring in a for-of's head: shares.js and this file use none.)
 import { kFrameHeight, kFrameWidth } from "../protocol.js";
+import { kLabMessage, kRunnerMessage } from "./messages.js";
+import { ShareSchedule, planShares } from "./shares.js";
 
 const kSliceMs = 100;
 const kReportMs = 250;
@@ -20,10 +24,47 @@ const kTimedMs = 60;
 // share of the runs' own time.
 const kReportShare = 0.1;
 
+// The compiled module, made once by the lab's worker and handed to each runner it starts, so
+// that the runners neither fetch nor compile it again.
+const kRunnerMark = "#runner";
+const isRunner = self.location.hash === kRunnerMark;
+let compiled = null;
+let handModule = null;
+const handedModule = new Promise((resolve) => (handModule = resolve));
+function compile() {
+    return fetch(new URL("zepha_lab.wasm", self.location.href))
+        .then((response) => {
+            if (!response.ok) {
+                throw new Error(`zepha_lab.wasm: ${response.status}`);
+            }
+            return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes));
+}
+Module["instantiateWasm"] = (imports, receive) => {
+    (isRunner ? handedModule : compile())
+        .then((module) => {
+            compiled = module;
+            return WebAssembly.instantiate(module, imports);
+        })
+        .then((instance) => receive(instance, compiled))
+        .catch((error) => {
+            // Thrown on its own, so that it fails the worker as a failed start does.
+            setTimeout(() => {
+                throw error;
+            });
+        });
+    return {};
+};
+
 let ready = false;
 const waiting = [];
 // The ensemble in hand, or null: a stop or a new run ends it.
 let current = null;
+// Each ensemble's number, so that the sums of a stopped one are told from the current one's.
+let runNumber = 0;
+// The runners started so far; kept from one ensemble to the next.
+const runners = [];
 
 const lab = (name) => Module["_zepha_lab_" + name];
 
@@ -37,10 +78,11 @@ function copyDoubles(pointer, count) {
 function progress(run) {
     const runsDone = run.runsDone;
     const message = {
-        type: "progress",
+        type: kLabMessage.progress,
         runsDone: runsDone,
         runs: run.runs,
         done: runsDone === run.runs,
+        sharedBlocks: run.sharedBlocks,
     };
     const transfer = [];
     const plot = lab("plot")();
@@ -55,8 +97,20 @@ function progress(run) {
     return [message, transfer];
 }
 
-function report(run) {
-    postMessage(...progress(run));
+// A report when one is due, or the last one; a report costs a plot and a table of estimates:
+// never more than a fifth of the time.
+function reportIfDue(run) {
+    const now = performance.now();
+    const done = run.runsDone >= run.runs;
+    if (done || now - run.reported >= Math.max(kReportMs, 4 * run.reportCost)) {
+        postMessage(...progress(run));
+        run.reportCost = performance.now() - now;
+        run.reported = performance.now();
+    }
+    if (done) {
+        current = null;
+    }
+    return done;
 }
 
 // One slice of work, then the event loop's turn: a message channel comes back at once,
@@ -64,42 +118,134 @@ function report(run) {
 const channel = new MessageChannel();
 channel.port1.onmessage = () => {
     const run = current;
-    if (run === null) {
+    if (run === null || run.schedule !== null) {
         return;
     }
     run.runsDone = lab("step")(kSliceMs);
-    const now = performance.now();
-    const done = run.runsDone >= run.runs;
-    // A report costs a plot and a table of estimates: never more than a fifth of the time.
-    if (done || now - run.reported >= Math.max(kReportMs, 4 * run.reportCost)) {
-        report(run);
-        run.reportCost = performance.now() - now;
-        run.reported = performance.now();
-    }
-    if (!done) {
+    if (!reportIfDue(run)) {
         channel.port2.postMessage(null);
-    } else {
-        current = null;
     }
 };
 
-function start(data) {
-    current = null;
-    const text = data.arguments.join("\n");
+// Starts the ensemble from `arguments` in this worker's module; true when it runs.
+function startHere(text, clockSeed) {
     const bytes = lengthBytesUTF8(text) + 1;
     const copy = Module["_malloc"](bytes);
     stringToUTF8(text, copy, bytes);
-    const started = lab("start")(copy, data.clockSeed | 0);
+    const started = lab("start")(copy, clockSeed | 0);
     Module["_free"](copy);
-    if (!started) {
+    return started !== 0;
+}
+
+// The runners stop what they hold, and this worker's ensemble ends.
+function stopAll() {
+    current = null;
+    runNumber += 1;
+    for (const runner of runners) {
+        runner.postMessage({ type: kRunnerMessage.stop });
+    }
+    lab("stop")();
+}
+
+// A runner could not go on (it failed to start, or had not memory enough): the ensemble ends.
+function runnerFailed() {
+    if (current !== null) {
+        stopAll();
+        postMessage({ type: kLabMessage.failed });
+    }
+}
+
+function runner(index) {
+    while (runners.length <= index) {
+        const made = new Worker(new URL(kRunnerMark, self.location.href).href);
+        made.postMessage({ type: kRunnerMessage.module, module: compiled });
+        const number = runners.length;
+        made.onmessage = (event) => fromRunner(number, event.data);
+        made.onerror = (event) => {
+            event.preventDefault();
+            runnerFailed();
+        };
+        runners.push(made);
+    }
+    return runners[index];
+}
+
+// Hands out the shares that may go now.
+function dispatch(run) {
+    for (const given of run.schedule.assign()) {
+        runners[given.worker].postMessage({
+            type: kRunnerMessage.share,
+            run: run.number,
+            share: given.share,
+            first: given.first,
+            last: given.last,
+        });
+    }
+}
+
+// A runner's sums: joined in block order once their turn comes.
+function fromRunner(worker, data) {
+    const run = current;
+    if (data.type !== kRunnerMessage.sums || run === null || data.run !== run.number) {
+        return;
+    }
+    if (data.sums === null) {
+        runnerFailed();
+        return;
+    }
+    for (const turn of run.schedule.finished(worker, data.share, data.sums)) {
+        const pointer = lab("sums")(turn.last - turn.first);
+        if (pointer === 0) {
+            runnerFailed();
+            return;
+        }
+        HEAPF64.set(turn.sums, pointer >> 3);
+        run.runsDone = lab("join")(turn.first, turn.last);
+        run.sharedBlocks += turn.last - turn.first;
+    }
+    if (!reportIfDue(run)) {
+        dispatch(run);
+    }
+}
+
+function start(data) {
+    stopAll();
+    const text = data.arguments.join("\n");
+    if (!startHere(text, data.clockSeed)) {
         postMessage({
-            type: "refused",
+            type: kLabMessage.refused,
             reason: UTF8ToString(lab("error")()),
             refusal: JSON.parse(UTF8ToString(lab("refusal")())),
         });
         return;
     }
     const runs = lab("runs")();
+    const shareBlocks = lab("share_blocks")(Math.max(1, data.workers | 0));
+    const plan = planShares(
+        Math.min(Math.max(1, data.workers | 0), lab("blocks")()),
+        shareBlocks * lab("sums_per_block")() * 8
+    );
+    const number = runNumber;
+    let workers = plan.workers;
+    if (workers > 1) {
+        // The runners start their own ensembles while this one times its first runs. A browser
+        // that starts no worker from a worker has the one.
+        try {
+            for (let index = 0; index < workers; ++index) {
+                runner(index);
+            }
+        } catch {
+            workers = 1;
+        }
+        for (let index = 0; index < workers && workers > 1; ++index) {
+            runners[index].postMessage({
+                type: kRunnerMessage.start,
+                run: number,
+                arguments: data.arguments,
+                clockSeed: data.clockSeed,
+            });
+        }
+    }
     const startedAt = performance.now();
     let runsDone = lab("step")(kWarmUpMs);
     const timedFrom = performance.now();
@@ -109,24 +255,36 @@ function start(data) {
     }
     const timedTo = performance.now();
     const perRun = runsDone > timedRuns ? (timedTo - timedFrom) / (runsDone - timedRuns) : 0;
-    current = { runs: runs, runsDone: runsDone, reported: 0, reportCost: 0 };
+    current = {
+        number: number,
+        runs: runs,
+        runsDone: runsDone,
+        reported: 0,
+        reportCost: 0,
+        schedule: null,
+        sharedBlocks: 0,
+    };
     // The first report, timed too: the last one costs as much.
     const first = progress(current);
     const now = performance.now();
     current.reportCost = now - timedTo;
     current.reported = now;
     const estimatedMs =
-        now - startedAt + (runs - runsDone) * perRun * (1 + kReportShare) + current.reportCost;
+        now -
+        startedAt +
+        ((runs - runsDone) * perRun * (1 + kReportShare)) / workers +
+        current.reportCost;
     const trackCount = lab("track_count")();
     const trackPoints = lab("track_points")();
     const tracks = copyDoubles(lab("tracks")(), trackCount * trackPoints * 2);
     postMessage(
         {
-            type: "started",
-            runs: lab("runs")(),
+            type: kLabMessage.started,
+            runs: runs,
             collisions: lab("collisions")(),
             seed: lab("seed")(),
             estimatedSeconds: estimatedMs / 1000,
+            workers: workers,
             tracks: tracks,
             trackCount: trackCount,
             trackPoints: trackPoints,
@@ -134,37 +292,76 @@ function start(data) {
         [tracks.buffer]
     );
     postMessage(...first);
-    if (runsDone < runs) {
+    if (runsDone >= runs) {
+        current = null;
+    } else if (workers === 1) {
         channel.port2.postMessage(null);
     } else {
-        current = null;
+        current.schedule = new ShareSchedule({
+            firstBlock: lab("blocks_joined")(),
+            blocks: lab("blocks")(),
+            blocksPerShare: shareBlocks,
+            workers: workers,
+            ahead: plan.ahead,
+            ring: plan.ring,
+        });
+        dispatch(current);
     }
 }
 
 function csv() {
     const pointer = lab("csv")();
     if (pointer === 0) {
-        postMessage({ type: "csv", error: true });
+        postMessage({ type: kLabMessage.csv, error: true });
         return;
     }
     const bytes = HEAPU8.slice(pointer, pointer + lab("csv_length")()).buffer;
-    postMessage({ type: "csv", bytes: bytes }, [bytes]);
+    postMessage({ type: kLabMessage.csv, bytes: bytes }, [bytes]);
+}
+
+// A runner's side: the ensemble its worker started, and the shares handed to it.
+let runnerRun = -1;
+function runShare(data) {
+    let sums = null;
+    if (data.run === runnerRun) {
+        const pointer = lab("run_blocks")(data.first, data.last);
+        if (pointer !== 0) {
+            sums = copyDoubles(pointer, (data.last - data.first) * lab("sums_per_block")());
+        }
+    }
+    const message = { type: kRunnerMessage.sums, run: data.run, share: data.share, sums: sums };
+    postMessage(message, sums === null ? [] : [sums.buffer]);
 }
 
 function handle(data) {
-    if (data.type === "run") {
-        start(data);
-    } else if (data.type === "stop") {
-        current = null;
-        lab("stop")();
-        postMessage({ type: "stopped" });
-    } else if (data.type === "csv") {
-        csv();
+    switch (data.type) {
+        case kLabMessage.run:
+            start(data);
+            break;
+        case kLabMessage.stop:
+            stopAll();
+            postMessage({ type: kLabMessage.stopped });
+            break;
+        case kLabMessage.csv:
+            csv();
+            break;
+        case kRunnerMessage.start:
+            runnerRun = startHere(data.arguments.join("\n"), data.clockSeed) ? data.run : -1;
+            break;
+        case kRunnerMessage.share:
+            runShare(data);
+            break;
+        case kRunnerMessage.stop:
+            runnerRun = -1;
+            lab("stop")();
+            break;
     }
 }
 
 self.onmessage = (event) => {
-    if (ready) {
+    if (event.data.type === kRunnerMessage.module) {
+        handModule(event.data.module);
+    } else if (ready) {
         handle(event.data);
     } else {
         waiting.push(event.data);
@@ -173,7 +370,7 @@ self.onmessage = (event) => {
 
 Module["onRuntimeInitialized"] = () => {
     ready = true;
-    postMessage({ type: "ready" });
+    postMessage({ type: kLabMessage.ready });
     for (const data of waiting.splice(0)) {
         handle(data);
     }
