@@ -323,11 +323,16 @@ test("the panel refuses what the command line refuses, in the page's words and i
         for (const { what, values, field } of kRefused) {
             const where = `${language}, ${what}`;
             const all = { ...base, ...values };
-            const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], {
-                encoding: "utf8",
-                timeout: 10000,
-            });
+            // The page always plots, so its limits are the command's with --plot (which counts
+            // the band of the middle 90 %); a refused command writes nothing.
+            const plot = path.join(scratch, "refused.png");
+            const command = spawnSync(
+                native,
+                [...nativeArguments(all), "--threads", "1", "--plot", plot],
+                { encoding: "utf8", timeout: 10000 }
+            );
             assert.equal(command.status, 2, `${where}: the command refuses (${command.stderr})`);
+            assert.ok(!fs.existsSync(plot), `${where}: the refused command wrote no plot`);
             const words = command.stderr
                 .trim()
                 .replace(/^zepha ensemble: /, "")
