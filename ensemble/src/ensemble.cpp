@@ -19,6 +19,8 @@
 #include <thread>
 #endif
 
+#include "ensemble/spread.h"
+
 namespace zepha::ensemble {
 
 // What SteppedEnsemble asks of the reducer, whatever its generator.
@@ -51,8 +53,11 @@ class Reducer final : public detail::EnsembleSteps {
 public:
     // Everything is allocated here, in the calling thread, so that a lack of memory shows there.
     // `buffers` buffers of `blocks_per_share` blocks' sums each.
-    Reducer(const EnsembleSpec& spec, const Theory& reference, long buffers, long blocks_per_share)
+    // With `spread`, run_next_block and run_blocks count their runs' R into it.
+    Reducer(const EnsembleSpec& spec, const Theory& reference, long buffers, long blocks_per_share,
+            ColumnSpread* spread = nullptr)
         : spec_(spec),
+          spread_(spread),
           blocks_((spec.runs + kRunsPerBlock - 1) / kRunsPerBlock),
           blocks_per_share_(blocks_per_share),
           shares_((blocks_ + blocks_per_share - 1) / blocks_per_share),
@@ -84,7 +89,7 @@ public:
             return false;
         }
         double* sums = buffers_.front().data();
-        run_block(reduced_blocks_, sums);
+        run_block(reduced_blocks_, sums, spread_);
         add_block(reduced_blocks_, sums);
         return true;
     }
@@ -98,7 +103,8 @@ public:
             return;
         }
         for (long block = first; block < last; ++block) {
-            run_block(block, sums + static_cast<std::size_t>(block - first) * sums_per_block_);
+            run_block(block, sums + static_cast<std::size_t>(block - first) * sums_per_block_,
+                      spread_);
         }
     }
 
@@ -120,7 +126,8 @@ public:
     // A share finished ahead of its turn leaves its sums waiting and the thread goes on with a
     // fresh buffer, so one slow thread holds up the others only once every buffer waits. The
     // lock is taken twice a share, and a share holds enough collisions that this costs little.
-    void work() {
+    // The thread's runs are counted into `spread`, its own, when there is one.
+    void work(ColumnSpread* spread) {
         for (;;) {
             std::vector<double>* sums = nullptr;
             {
@@ -141,7 +148,8 @@ public:
             const long last = std::min(blocks_, first + blocks_per_share_);
             for (long block = first; block < last; ++block) {
                 run_block(block,
-                          sums->data() + static_cast<std::size_t>(block - first) * sums_per_block_);
+                          sums->data() + static_cast<std::size_t>(block - first) * sums_per_block_,
+                          spread);
             }
 
             std::lock_guard lock(mutex_);
@@ -215,8 +223,9 @@ private:
     }
 
     // The block's runs step side by side, one collision of each in run order, so that their
-    // states stay in cache and each collision's sums are made in one pass.
-    void run_block(long block, double* sums) const {
+    // states stay in cache and each collision's sums are made in one pass. With `spread`, each
+    // run's R is counted into it after the collisions it names.
+    void run_block(long block, double* sums, ColumnSpread* spread) const {
         const long first = block * kRunsPerBlock;
         const long count = runs_in(block);
         CollisionState states[kRunsPerBlock];
@@ -225,7 +234,11 @@ private:
             states[run] = start_state(spec_.parameters);
             generators[run] = Generator::for_run(spec_.seed, first + run);
         }
+        const long* counted = spread != nullptr ? spread->collisions().data() : nullptr;
+        const std::size_t chosen = spread != nullptr ? spread->collisions().size() : 0;
+        std::size_t next = 0;
         for (long n = 1; n <= spec_.collisions; ++n) {
+            const bool counting = next < chosen && counted[next] == n;
             double* row = &sums[static_cast<std::size_t>(n - 1) * kSumsPerCollision];
             const double* reference = &references_[static_cast<std::size_t>(n - 1) * kQuantities];
             for (std::size_t index = 0; index < kSumsPerCollision; ++index) {
@@ -239,11 +252,16 @@ private:
                     row[2 * q] += distance;
                     row[2 * q + 1] += distance * distance;
                 }
+                if (counting) {
+                    spread->count(next, std::sqrt(quantity_of(m, Quantity::R2)));
+                }
             }
+            next += counting ? 1 : 0;
         }
     }
 
     const EnsembleSpec& spec_;
+    ColumnSpread* const spread_;
     const long blocks_;
     const long blocks_per_share_;
     const long shares_;
@@ -329,7 +347,7 @@ namespace {
 
 template <class Generator>
 EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
-                        const std::function<void(long runs_done)>& progress) {
+                        const std::function<void(long runs_done)>& progress, ColumnSpread* spread) {
 #ifdef __EMSCRIPTEN__
     // The page's build has no threads: everything runs on the calling one, with the same sums.
     (void)threads;
@@ -339,7 +357,8 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
     const long workers = std::max(1L, std::min<long>(threads, blocks));
 #endif
     Reducer<Generator> reducer(spec, reference, buffers_for(workers),
-                               blocks_per_share(spec.collisions, spec.runs, workers));
+                               blocks_per_share(spec.collisions, spec.runs, workers),
+                               workers == 1 ? spread : nullptr);
     if (workers == 1) {
         // Progress as often as the threads' waiting would give it.
         auto reported = std::chrono::steady_clock::now();
@@ -356,10 +375,20 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
         return reducer.result();
     }
 #ifndef __EMSCRIPTEN__
+    // Each thread's own counts, made here so that a lack of memory shows on this thread.
+    std::vector<ColumnSpread> spreads;
+    if (spread != nullptr) {
+        spreads.assign(static_cast<std::size_t>(workers), *spread);
+        for (ColumnSpread& own : spreads) {
+            own.clear();
+        }
+    }
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers));
     for (long worker = 0; worker < workers; ++worker) {
-        pool.emplace_back([&reducer] { reducer.work(); });
+        ColumnSpread* own =
+            spread != nullptr ? &spreads[static_cast<std::size_t>(worker)] : nullptr;
+        pool.emplace_back([&reducer, own] { reducer.work(own); });
     }
     if (progress) {
         while (!reducer.wait_done(std::chrono::milliseconds(250))) {
@@ -369,6 +398,9 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
     for (std::thread& thread : pool) {
         thread.join();
     }
+    for (const ColumnSpread& own : spreads) {
+        spread->add(own);
+    }
     if (progress) {
         progress(reducer.runs_done());
     }
@@ -377,18 +409,19 @@ EnsembleResult run_with(const EnsembleSpec& spec, const Theory& reference, unsig
 }
 
 template <class Generator>
-std::unique_ptr<detail::EnsembleSteps> steps_for(const EnsembleSpec& spec,
-                                                 const Theory& reference) {
-    return std::make_unique<Reducer<Generator>>(spec, reference, buffers_for(1), 1);
+std::unique_ptr<detail::EnsembleSteps> steps_for(const EnsembleSpec& spec, const Theory& reference,
+                                                 ColumnSpread* spread) {
+    return std::make_unique<Reducer<Generator>>(spec, reference, buffers_for(1), 1, spread);
 }
 
 }  // namespace
 
-SteppedEnsemble::SteppedEnsemble(const EnsembleSpec& spec, const Theory& reference)
+SteppedEnsemble::SteppedEnsemble(const EnsembleSpec& spec, const Theory& reference,
+                                 ColumnSpread* spread)
     : spec_(spec),
       steps_(spec.draws == DrawSource::Independent
-                 ? steps_for<IndependentGenerator>(spec_, reference)
-                 : steps_for<ProgramGenerator>(spec_, reference)) {}
+                 ? steps_for<IndependentGenerator>(spec_, reference, spread)
+                 : steps_for<ProgramGenerator>(spec_, reference, spread)) {}
 
 SteppedEnsemble::~SteppedEnsemble() = default;
 
@@ -429,12 +462,13 @@ bool SteppedEnsemble::join_block(long block, const double* sums) {
 }
 
 EnsembleResult run_ensemble(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
-                            const std::function<void(long runs_done)>& progress) {
+                            const std::function<void(long runs_done)>& progress,
+                            ColumnSpread* spread) {
     switch (spec.draws) {
         case DrawSource::ProgramSeeds:
-            return run_with<ProgramGenerator>(spec, reference, threads, progress);
+            return run_with<ProgramGenerator>(spec, reference, threads, progress, spread);
         case DrawSource::Independent:
-            return run_with<IndependentGenerator>(spec, reference, threads, progress);
+            return run_with<IndependentGenerator>(spec, reference, threads, progress, spread);
     }
     return {};
 }

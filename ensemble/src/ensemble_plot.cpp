@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ensemble/plot_title.h"
@@ -34,6 +35,7 @@ constexpr int kNavy = 1;
 constexpr int kGreen = 2;
 constexpr int kRed = 4;
 constexpr int kLightGrey = 7;
+constexpr int kLightCyan = 11;
 constexpr int kBlack = 0;
 constexpr int kCharWidth = 8;
 // The legend's second line starts right of the R^2 axis's name, and ends inside the window.
@@ -98,6 +100,31 @@ ColumnFigures figures_at(const EnsembleResult& result, const Theory& theory, dou
     return {mix(a.mean, b.mean), mix(a.low, b.low), mix(a.high, b.high), mix(a.theory, b.theory)};
 }
 
+// R^2 at `fraction` of the runs at whole count n (0 at the start, where every run is at 0).
+double spread_r2(const ColumnSpread& spread, long n, double fraction) {
+    if (n < 1) {
+        return 0;
+    }
+    const long index = spread.index_of(n);
+    if (index < 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double r = spread.quantile(static_cast<std::size_t>(index), fraction, WithinBin::Linear);
+    return r * r;
+}
+
+// The band's edge at the (real) collision count t, between its two nearest whole counts;
+// infinite where either is beyond the bins.
+double spread_at(const ColumnSpread& spread, long collisions, double t, double fraction) {
+    const Between counts = between(t, collisions);
+    const double a = spread_r2(spread, counts.below, fraction);
+    const double b = spread_r2(spread, counts.above, fraction);
+    if (std::isinf(a) || std::isinf(b)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return a + (b - a) * counts.share;
+}
+
 void text_at(int x, int y, const char* text) {
     outtextxy(x, y, text);
 }
@@ -136,7 +163,8 @@ void draw_axes(const PlotScale& scale) {
     text_at(18, 76, "<R^2>");
 }
 
-void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenRun* chosen) {
+void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenRun* chosen,
+                 bool spread) {
     char text[160];
     std::snprintf(text, sizeof text, words.parameters, spec.parameters.mt, spec.parameters.mb,
                   spec.parameters.ut, spec.parameters.vb, spec.parameters.ai, spec.parameters.ax,
@@ -155,9 +183,10 @@ void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenR
     if (chosen != nullptr) {
         std::snprintf(run, sizeof run, words.chosen_run, chosen->number);
     }
-    const int entries = chosen != nullptr ? 4 : 3;
+    const int entries = 3 + (chosen != nullptr ? 1 : 0) + (spread ? 1 : 0);
     const int texts = text_width(mean) + text_width(words.band) + text_width(words.theory) +
-                      (chosen != nullptr ? text_width(run) : 0);
+                      (chosen != nullptr ? text_width(run) : 0) +
+                      (spread ? text_width(words.spread) : 0);
     int x = kLegendLeft;
     int sample = 20;
     int gap = 24;
@@ -182,6 +211,13 @@ void draw_legend(const EnsembleSpec& spec, const PlotTexts& words, const ChosenR
     setcolor(kBlack);
     text_at(x + sample + 6, y, words.band);
     x += sample + 6 + text_width(words.band) + gap;
+    if (spread) {
+        setfillstyle(1, kLightCyan);
+        bar(x, y + 2, x + sample, y + 14);
+        setcolor(kBlack);
+        text_at(x + sample + 6, y, words.spread);
+        x += sample + 6 + text_width(words.spread) + gap;
+    }
     setcolor(kNavy);
     for (int dash = 0; dash < sample; dash += 8) {
         line(x + dash, y + 8, x + dash + 3, y + 8);
@@ -247,18 +283,39 @@ void run_chosen(const EnsembleSpec& spec, ChosenRun& chosen) {
 
 }  // namespace
 
+std::vector<long> plot_counts(long collisions) {
+    std::vector<long> counts;
+    if (collisions < 1) {
+        return counts;
+    }
+    for (int column = kLeft; column <= kRight; ++column) {
+        const Between between_counts = between(count_at_column(column, collisions), collisions);
+        for (long n : {between_counts.below, between_counts.above}) {
+            if (n >= 1 && (counts.empty() || counts.back() < n)) {
+                counts.push_back(n);
+            }
+        }
+    }
+    return counts;
+}
+
+ColumnSpread plot_spread(const EnsembleSpec& spec, const Theory& theory) {
+    std::vector<long> counts = plot_counts(spec.collisions);
+    std::vector<double> widths;
+    widths.reserve(counts.size());
+    for (long n : counts) {
+        const double width = kSpreadReach * std::sqrt(theory.at(n).r2) / kSpreadBins;
+        widths.push_back(width > 0 && std::isfinite(width) ? width
+                                                           : std::numeric_limits<double>::min());
+    }
+    return ColumnSpread(std::move(counts), std::move(widths), kSpreadBins + 1);
+}
+
 ChosenRun chosen_run(const EnsembleSpec& spec, long number) {
     ChosenRun chosen;
     chosen.number = number;
     chosen.collisions = spec.collisions;
-    for (int column = kLeft; column <= kRight; ++column) {
-        const Between counts = between(count_at_column(column, spec.collisions), spec.collisions);
-        for (long n : {counts.below, counts.above}) {
-            if (n >= 1 && (chosen.counts.empty() || chosen.counts.back() < n)) {
-                chosen.counts.push_back(n);
-            }
-        }
-    }
+    chosen.counts = plot_counts(spec.collisions);
     chosen.r2.assign(chosen.counts.size(), 0.0);
     if (spec.draws == DrawSource::Independent) {
         run_chosen<IndependentGenerator>(spec, chosen);
@@ -268,8 +325,26 @@ ChosenRun chosen_run(const EnsembleSpec& spec, long number) {
     return chosen;
 }
 
-PlotScale plot_scale(const EnsembleResult& result, const Theory& theory, const ChosenRun* chosen) {
+namespace {
+
+// Whether the plot draws `spread`: every run of `result` counted in it.
+bool drawn(const ColumnSpread* spread, const EnsembleResult& result) {
+    return spread != nullptr && result.runs > 0 && spread->runs() == result.runs;
+}
+
+}  // namespace
+
+PlotScale plot_scale(const EnsembleResult& result, const Theory& theory, const ChosenRun* chosen,
+                     const ColumnSpread* spread) {
     double highest = chosen != nullptr ? chosen->highest : 0;
+    if (drawn(spread, result)) {
+        for (long n : spread->collisions()) {
+            const double edge = spread_r2(*spread, n, kSpreadHigh);
+            if (std::isfinite(edge)) {
+                highest = std::max(highest, edge);
+            }
+        }
+    }
     for (long n = 1; n <= result.collisions; ++n) {
         const Estimate& estimate = result.at(n, Quantity::R2);
         highest = std::max({highest, estimate.mean + 2 * estimate.standard_error, theory.at(n).r2});
@@ -278,13 +353,23 @@ PlotScale plot_scale(const EnsembleResult& result, const Theory& theory, const C
 }
 
 void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
-                        const Theory& theory, const ChosenRun* chosen) {
+                        const Theory& theory, const ChosenRun* chosen, const ColumnSpread* spread) {
     // In the program's language: its menu words under the title, and the plot's own words.
     const PlotTexts& words = plot_texts(current_language());
     open_main_window(words.title);
-    const PlotScale scale = plot_scale(result, theory, chosen);
+    const bool with_spread = drawn(spread, result);
+    const PlotScale scale = plot_scale(result, theory, chosen, with_spread ? spread : nullptr);
 
-    // The band first, so that both curves stay visible over it.
+    // The middle 90 % under everything, light: the runs' spread, against which one run is read.
+    if (with_spread) {
+        setcolor(kLightCyan);
+        for (int column = kLeft + 1; column <= kRight; ++column) {
+            const double t = count_at_column(column, result.collisions);
+            line(column, scale.row_of(spread_at(*spread, result.collisions, t, kSpreadLow)), column,
+                 scale.row_of(spread_at(*spread, result.collisions, t, kSpreadHigh)));
+        }
+    }
+    // The band of the mean next, so that both curves stay visible over it.
     std::vector<ColumnFigures> columns;
     for (int column = kLeft; column <= kRight; ++column) {
         columns.push_back(figures_at(result, theory, count_at_column(column, result.collisions)));
@@ -322,17 +407,17 @@ void draw_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
             previous = row;
         }
     }
-    draw_legend(spec, words, chosen);
+    draw_legend(spec, words, chosen, with_spread);
 }
 
 bool compose_ensemble_plot(const EnsembleSpec& spec, const EnsembleResult& result,
                            const Theory& theory, std::span<std::uint32_t> rgb,
-                           const ChosenRun* chosen) {
+                           const ChosenRun* chosen, const ColumnSpread* spread) {
     pc98::NullHost host;
     pc98::Machine machine(host);
     machine.make_current();
     try {
-        draw_ensemble_plot(spec, result, theory, chosen);
+        draw_ensemble_plot(spec, result, theory, chosen, spread);
     } catch (const pc98::ProgramExit&) {
         return false;
     }

@@ -348,7 +348,8 @@ std::string ensemble_usage_text() {
            "                  assumption (runs for consecutive seeds are not quite independent)\n"
            "  --threads T     threads (default: every core); the result does not depend on it\n"
            "  --csv FILE      the table for every collision count, as CSV\n"
-           "  --plot FILE     the R^2 curve with its theory and error band, as a PNG\n"
+           "  --plot FILE     the R^2 curve with its theory and error band, and the band of\n"
+           "                  the middle 90 % of the runs' R^2, as a PNG\n"
            "  --chosen-run C  the run the plot draws over the mean, 0 to K - 1 (default 0, the\n"
            "                  program's run with seed S); 'none' draws none\n"
            "  --lang CODE     the plot's language: " +

@@ -63,8 +63,8 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
                      ? *options.language
                      : hosts::locale_language(hosts::locale_variables_of_environment()));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    PlanCheck check =
-        plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores, cores);
+    PlanCheck check = plan_ensemble(options.spec, options.threads != 0 ? options.threads : cores,
+                                    cores, options.plot.has_value());
     if (!check.plan) {
         std::fprintf(stderr, "%s\n", check.error.c_str());
         return kStatusRefused;
@@ -103,9 +103,14 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
         const Theory generator(options.spec.parameters, generator_angles(),
                                options.spec.collisions);
         ProgressLine progress(options.spec.runs);
+        // The plot's band of the middle 90 % is counted as the runs go, only for a plot.
+        std::optional<ColumnSpread> spread;
+        if (options.plot) {
+            spread.emplace(plot_spread(options.spec, uniform));
+        }
         const auto started = std::chrono::steady_clock::now();
-        const EnsembleResult result =
-            run_ensemble(options.spec, uniform, plan.threads, std::ref(progress));
+        const EnsembleResult result = run_ensemble(options.spec, uniform, plan.threads,
+                                                   std::ref(progress), spread ? &*spread : nullptr);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         write_report(stdout, options, plan, elapsed, result, uniform, generator);
@@ -123,8 +128,9 @@ int run_ensemble_command(std::span<const std::string_view> arguments) {
                 if (options.chosen_run) {
                     chosen = chosen_run(options.spec, *options.chosen_run);
                 }
-                std::string error = write_ensemble_plot(plot->write_path(), options.spec, result,
-                                                        uniform, chosen ? &*chosen : nullptr);
+                std::string error =
+                    write_ensemble_plot(plot->write_path(), options.spec, result, uniform,
+                                        chosen ? &*chosen : nullptr, spread ? &*spread : nullptr);
                 // The writer names the file it wrote; the user knows the target.
                 if (error.starts_with(plot->write_path())) {
                     error.replace(0, plot->write_path().size(), plot->target());

@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 
 #include "cli/ensemble_arguments.h"
 #include "cli/ensemble_report.h"
+#include "ensemble/ensemble_plot.h"
 #include "ensemble/theory.h"
 
 namespace zepha::ensemble {
 
-PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores) {
+PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores, bool plotted) {
     PlanCheck check;
     const auto collisions = static_cast<std::size_t>(spec.collisions);
     // Whatever does not grow with the threads: the totals, the references, the estimates and
@@ -21,11 +23,17 @@ PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cor
         bytes_per_buffer(spec.collisions) +
         collisions * (kQuantities * sizeof(double) + kQuantities * sizeof(Estimate) +
                       2 * (sizeof(Expectation) + sizeof(std::complex<double>)));
+    // The plot's band of the middle 90 % (plot_spread), for a plot: one set of counts, and one
+    // more for each thread when threads count.
+    const std::size_t spread =
+        plotted ? plot_counts(spec.collisions).size() * (kSpreadBins + 1) * sizeof(std::uint32_t)
+                : 0;
     auto bytes_with = [&](unsigned count) {
-        const std::size_t threads_held = count > 1 ? count * EnsembleMemory::kBytesPerThread : 0;
+        const std::size_t threads_held =
+            count > 1 ? count * (EnsembleMemory::kBytesPerThread + spread) : 0;
         const auto share =
             static_cast<std::size_t>(blocks_per_share(spec.collisions, spec.runs, count));
-        return EnsembleMemory::kProcessBytes + threads_held + shared +
+        return EnsembleMemory::kProcessBytes + threads_held + shared + spread +
                static_cast<std::size_t>(buffers_for(count)) * share *
                    bytes_per_buffer(spec.collisions);
     };

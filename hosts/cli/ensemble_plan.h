@@ -60,8 +60,11 @@ struct PlanCheck {
     std::string error;
     RefusalFacts refusal;  // what `error` is about: TooMuchMemory or TooLong
 };
-// `threads` are the threads asked for, `cores` the cores there are (both at least 1).
-PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores);
+// `threads` are the threads asked for, `cores` the cores there are (both at least 1). `plotted`:
+// the runs are plotted, so the plot's band of the middle 90 % is counted as they go
+// (plot_spread: at most 2.3 MB, and as much again for each thread when threads count).
+PlanCheck plan_ensemble(const EnsembleSpec& spec, unsigned threads, unsigned cores,
+                        bool plotted = false);
 
 // The most collisions per run that an ensemble on one thread fits into the memory limit, for
 // the usage text: more threads fit fewer.

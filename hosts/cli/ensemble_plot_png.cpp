@@ -12,10 +12,10 @@ namespace zepha::ensemble {
 
 std::string write_ensemble_plot(const std::string& path, const EnsembleSpec& spec,
                                 const EnsembleResult& result, const Theory& theory,
-                                const ChosenRun* chosen) {
+                                const ChosenRun* chosen, const ColumnSpread* spread) {
     std::vector<std::uint32_t> rgb(static_cast<std::size_t>(pc98::kFrameWidth) *
                                    pc98::kFrameHeight);
-    if (!compose_ensemble_plot(spec, result, theory, rgb, chosen)) {
+    if (!compose_ensemble_plot(spec, result, theory, rgb, chosen, spread)) {
         return path + ": the graphics device did not open";
     }
     return hosts::write_rgb_png(path, rgb, pc98::kFrameWidth, pc98::kFrameHeight);

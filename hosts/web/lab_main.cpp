@@ -4,7 +4,9 @@
 // (lab/worker.js) calls these in order: start, then steps until done, with plots and figures
 // whenever it reports. On several workers, each starts the same ensemble; the runners run
 // shares of blocks (zepha_lab_run_blocks) and the joining worker joins their sums in block
-// order (zepha_lab_join), which gives the steps' totals bit for bit.
+// order (zepha_lab_join), which gives the steps' totals bit for bit. Each worker counts the runs
+// it runs into the plot's band of the middle 90 % (plot_spread); at the end the joining worker
+// adds the runners' counts to its own (zepha_lab_add_spread), whole numbers in any order.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -50,6 +52,9 @@ struct Lab {
     // theory, and the reference the sums keep their digits against) and the generator's draws.
     std::optional<Theory> uniform;
     std::optional<Theory> generator;
+    // The spread of the runs this worker ran, and the runners' once added; before the ensemble,
+    // which counts into it.
+    std::optional<ColumnSpread> spread;
     std::optional<SteppedEnsemble> ensemble;
     // The run the plot draws over the mean, when one is chosen.
     std::optional<ChosenRun> chosen;
@@ -70,6 +75,8 @@ std::vector<double> speeds;
 std::vector<double> tracks;
 // One share's sums: written by zepha_lab_run_blocks, or by the worker for zepha_lab_join.
 std::vector<double> share_sums;
+// A runner's spread counts, written by the worker for zepha_lab_add_spread.
+std::vector<std::uint32_t> handed_counts;
 
 void free_csv() {
     std::free(csv_bytes);
@@ -202,6 +209,7 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
     speeds.clear();
     tracks.clear();
     share_sums = std::vector<double>();
+    handed_counts = std::vector<std::uint32_t>();
     error_text.clear();
     refusal_text = "null";
     std::vector<std::string> words;
@@ -230,7 +238,7 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
                refusal_name(Refusal::Other));
         return 0;
     }
-    PlanCheck check = plan_ensemble(command.options.spec, 1, kPageCores);
+    PlanCheck check = plan_ensemble(command.options.spec, 1, kPageCores, true);
     if (!check.plan) {
         refuse(in_words(check.error), check.refusal, refusal_name(check.refusal.kind));
         return 0;
@@ -242,7 +250,8 @@ EMSCRIPTEN_KEEPALIVE int zepha_lab_start(const char* arguments, int clock_seed) 
         const EnsembleSpec& spec = made->options.spec;
         made->uniform.emplace(spec.parameters, uniform_angles(), spec.collisions);
         made->generator.emplace(spec.parameters, generator_angles(), spec.collisions);
-        made->ensemble.emplace(spec, *made->uniform);
+        made->spread.emplace(plot_spread(spec, *made->uniform));
+        made->ensemble.emplace(spec, *made->uniform, &*made->spread);
         if (made->options.chosen_run) {
             made->chosen = chosen_run(spec, *made->options.chosen_run);
         }
@@ -355,6 +364,48 @@ EMSCRIPTEN_KEEPALIVE double zepha_lab_join(double first, double last) {
     return static_cast<double>(lab->ensemble->runs_done());
 }
 
+// The spread counts of the runs this worker ran (a runner's, to hand to the joining worker):
+// zepha_lab_spread_size() whole numbers of 4 bytes.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* zepha_lab_spread_counts() {
+    return lab ? lab->spread->counts() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE double zepha_lab_spread_size() {
+    return lab ? static_cast<double>(lab->spread->size()) : 0;
+}
+
+// The buffer of zepha_lab_spread_size() counts that a runner's counts are copied into; null
+// when there is no ensemble or not memory enough.
+EMSCRIPTEN_KEEPALIVE std::uint32_t* zepha_lab_handed_counts() {
+    if (!lab) {
+        return nullptr;
+    }
+    try {
+        handed_counts.resize(lab->spread->size());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return handed_counts.data();
+}
+
+// Adds the counts in the buffer of zepha_lab_handed_counts() to this worker's spread; returns
+// the runs the spread then holds, or -1 when there is no such buffer or they would pass the
+// ensemble's runs (then nothing is added).
+EMSCRIPTEN_KEEPALIVE double zepha_lab_add_spread() {
+    if (!lab || handed_counts.size() != lab->spread->size()) {
+        return -1;
+    }
+    long handed = 0;
+    for (int bin = 0; bin < lab->spread->bins(); ++bin) {
+        handed += handed_counts[static_cast<std::size_t>(bin)];
+    }
+    if (handed > lab->options.spec.runs - lab->spread->runs()) {
+        return -1;
+    }
+    lab->spread->add(handed_counts.data());
+    return static_cast<double>(lab->spread->runs());
+}
+
 EMSCRIPTEN_KEEPALIVE double zepha_lab_runs() {
     return lab ? static_cast<double>(lab->options.spec.runs) : 0;
 }
@@ -378,8 +429,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zepha_lab_plot() {
         const EnsembleResult& result = current_result();
         EnsembleSpec shown = lab->options.spec;
         shown.runs = result.runs;
+        // The band shows once the spread holds every run done: at once on one worker, and on
+        // several once the runners' counts are added at the end.
         if (!compose_ensemble_plot(shown, result, *lab->uniform, frame,
-                                   lab->chosen ? &*lab->chosen : nullptr)) {
+                                   lab->chosen ? &*lab->chosen : nullptr, &*lab->spread)) {
             return nullptr;
         }
     } catch (const std::bad_alloc&) {
@@ -505,6 +558,7 @@ EMSCRIPTEN_KEEPALIVE const char* zepha_lab_figures() {
     figures[lab_figure("stationaryV2")] = theory.stationary_v2();
     figures[lab_figure("inside")] = static_cast<double>(inside);
     figures[lab_figure("biasSe")] = bias.standard_errors;
+    figures[lab_figure("chosenRun")] = lab->chosen ? static_cast<double>(lab->chosen->number) : NAN;
     std::string text = "{";
     for (std::size_t k = 0; k < figures.size(); ++k) {
         append_number(text, zepha::web::kLabFigures[k].name, figures[k]);
@@ -551,6 +605,7 @@ EMSCRIPTEN_KEEPALIVE void zepha_lab_stop() {
     speeds.clear();
     tracks.clear();
     share_sums = std::vector<double>();
+    handed_counts = std::vector<std::uint32_t>();
 }
 
 }  // extern "C"

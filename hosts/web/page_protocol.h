@@ -173,12 +173,12 @@ struct LabFigure {
     int digits;
 };
 inline constexpr LabFigure kLabFigures[] = {
-    {"runs", 0},        {"collisions", 0}, {"z", 4},        {"relaxation", 4},
-    {"persistence", 3}, {"push", 0},       {"bend", 3},     {"driftX", 4},
-    {"r2", 6},          {"r2se", 3},       {"r2theory", 6}, {"deviation", 2},
-    {"v2", 6},          {"v2se", 3},       {"v2theory", 6}, {"stationaryV2", 6},
-    {"inside", 0},      {"biasSe", 0},     {"vb", 4},       {"equilibriumSpeed", 4},
-    {"growthFirst", 0}, {"wanderFrom", 2},
+    {"runs", 0},        {"collisions", 0}, {"z", 4},         {"relaxation", 4},
+    {"persistence", 3}, {"push", 0},       {"bend", 3},      {"driftX", 4},
+    {"r2", 6},          {"r2se", 3},       {"r2theory", 6},  {"deviation", 2},
+    {"v2", 6},          {"v2se", 3},       {"v2theory", 6},  {"stationaryV2", 6},
+    {"inside", 0},      {"biasSe", 0},     {"vb", 4},        {"equilibriumSpeed", 4},
+    {"growthFirst", 0}, {"wanderFrom", 2}, {"chosenRun", 0},
 };
 using LabFigures = std::array<double, std::size(kLabFigures)>;
 

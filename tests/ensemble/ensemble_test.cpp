@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "ensemble/ensemble.h"
 #include "ensemble/ensemble_plot.h"
 #include "ensemble/plot_title.h"
+#include "ensemble/spread.h"
 #include "ensemble/theory.h"
 #include "headless/headless_host.h"
 #include "platform/machine.h"
@@ -1274,6 +1276,181 @@ TEST(EnsemblePlot, TheChosenRunIsItsOwnRSquaredAtThePlotsScale) {
         draw_ensemble_plot(spec, result, theory);
         EXPECT_EQ(std::count(page.begin(), page.end(), kGreen), 0);
     }
+}
+
+// The band of the middle 90 % against the runs themselves: each run is made here from the
+// collision rule and its own draws, its R^2 kept after the collisions some columns show (whole
+// counts, so that no column reads between two), and the 5 % and 95 % order statistics of the
+// sorted R^2 mapped to the plot's rows. The band's top and bottom pixel in light cyan lie on those
+// rows within the accuracy ensemble_plot.h states (an edge's R within one bin s of the order
+// statistic, so its R^2 within s (2 R + s)), plus the row a truncation can add. The counts are
+// the same bits on 1 and several threads, and from blocks run apart on two SteppedEnsembles and
+// added, and the estimates the same bits with and without the band. A spread that does not
+// hold every run is not drawn.
+TEST(EnsemblePlot, TheMiddleNinetyPercentAreTheRunsOrderStatistics) {
+    constexpr int kLightCyan = 11;
+    const struct {
+        ModelParameters parameters;
+        DrawSource draws;
+        long collisions;
+        long runs;
+        std::uint16_t seed;
+        std::vector<int> columns;
+    } cases[] = {
+        // Diffusion from rest: a column per collision.
+        {{0.1, 10, 10, 0, 0, 0}, DrawSource::ProgramSeeds, 550, 1000, 3, {160, 300, 450, 599}},
+        // A start at speed, and a push: two collisions a column; 37 runs, an uneven block.
+        {{0.1, 100, 10, 1, 30, 0.002}, DrawSource::Independent, 1100, 37, 11, {200, 420, 600}},
+        // Eleven columns of 100 collisions: every eleventh column shows a whole count (none of
+        // them a tick of the n axis, which covers the band's foot).
+        {{1, 10, 3, 2, 0, 0}, DrawSource::Independent, 5000, 300, 65530, {171, 391, 545, 589}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.collisions) + " collisions, " + std::to_string(c.runs) +
+                     " runs");
+        EnsembleSpec spec{c.parameters, c.collisions, c.runs, c.seed, c.draws};
+        const Theory theory(spec.parameters, uniform_angles(), spec.collisions);
+
+        // The counts each column shows, and every run's R^2 after them.
+        std::vector<long> shown;
+        for (int column : c.columns) {
+            const long scaled = static_cast<long>(column - 50) * c.collisions;
+            ASSERT_EQ(scaled % 550, 0) << "column " << column << " reads between two counts";
+            shown.push_back(scaled / 550);
+        }
+        std::vector<std::vector<double>> r2(shown.size());
+        for (long k = 0; k < c.runs; ++k) {
+            CollisionState m = start_state(spec.parameters);
+            pc98::Generator program(static_cast<std::uint16_t>((c.seed + k) % 65536));
+            IndependentGenerator independent = IndependentGenerator::for_run(c.seed, k);
+            for (long n = 1; n <= c.collisions; ++n) {
+                collide(m, [&] {
+                    return c.draws == DrawSource::Independent ? independent()
+                                                              : program.next() / kRandDivisor;
+                });
+                for (std::size_t i = 0; i < shown.size(); ++i) {
+                    if (shown[i] == n) {
+                        r2[i].push_back(m.x * m.x + m.y * m.y);
+                    }
+                }
+            }
+        }
+
+        ColumnSpread one = plot_spread(spec, theory);
+        const EnsembleResult result = run_ensemble(spec, theory, 1, {}, &one);
+        ASSERT_EQ(one.runs(), c.runs);
+        for (unsigned threads : {2u, 3u, 7u}) {
+            ColumnSpread several = plot_spread(spec, theory);
+            const EnsembleResult again = run_ensemble(spec, theory, threads, {}, &several);
+            EXPECT_TRUE(std::equal(one.counts(), one.counts() + one.size(), several.counts()))
+                << "counts on " << threads << " threads";
+            for (long n = 1; n <= c.collisions; ++n) {
+                for (Quantity q : {Quantity::R2, Quantity::V2, Quantity::VxVy}) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(again.at(n, q).mean),
+                              std::bit_cast<std::uint64_t>(result.at(n, q).mean));
+                }
+            }
+        }
+        const EnsembleResult without = run_ensemble(spec, theory, 3);
+        for (long n = 1; n <= c.collisions; ++n) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(without.at(n, Quantity::R2).standard_error),
+                      std::bit_cast<std::uint64_t>(result.at(n, Quantity::R2).standard_error));
+        }
+        // Blocks run apart, as the page's workers run them: the odd blocks on one, the even
+        // ones on the other, each counting its own runs; one joins the sums in order.
+        {
+            ColumnSpread first = plot_spread(spec, theory);
+            ColumnSpread second = plot_spread(spec, theory);
+            SteppedEnsemble joining(spec, theory, &first);
+            const SteppedEnsemble running(spec, theory, &second);
+            std::vector<double> sums(joining.sums_per_block());
+            for (long block = 0; block < joining.blocks(); ++block) {
+                (block % 2 == 0 ? static_cast<const SteppedEnsemble&>(joining) : running)
+                    .run_blocks(block, block + 1, sums.data());
+                ASSERT_TRUE(joining.join_block(block, sums.data()));
+            }
+            first.add(second.counts());
+            EXPECT_TRUE(std::equal(one.counts(), one.counts() + one.size(), first.counts()));
+        }
+
+        pc98::NullHost host;
+        pc98::Machine machine(host);
+        machine.make_current();
+        draw_ensemble_plot(spec, result, theory, nullptr, &one);
+        const pc98::Page& page = machine.graphics().page(0);
+        const PlotScale scale = plot_scale(result, theory, nullptr, &one);
+        const double row_height = scale.top / 250;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const int column = c.columns[i];
+            SCOPED_TRACE("column " + std::to_string(column) + ", collision " +
+                         std::to_string(shown[i]));
+            std::vector<double> sorted = r2[i];
+            std::sort(sorted.begin(), sorted.end());
+            const double bin = 4 * std::sqrt(theory.at(shown[i]).r2) / 512;
+            int top = -1;
+            int bottom = -1;
+            for (int y = 100; y <= 350; ++y) {
+                if (page[y * 640 + column] == kLightCyan) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+            ASSERT_GE(top, 0) << "no band";
+            for (auto [fraction, found] : {std::pair{0.05, bottom}, std::pair{0.95, top}}) {
+                const double exact =
+                    sorted[static_cast<std::size_t>(RSpread::rank_of(c.runs, fraction) - 1)];
+                EXPECT_GE(scale.top, exact);
+                const double within = bin * (2 * std::sqrt(exact) + bin);
+                const int rows = static_cast<int>(within / row_height) + 1;
+                EXPECT_LE(std::abs(found - scale.row_of(exact)), rows)
+                    << fraction << ": R^2 " << exact << " at row " << scale.row_of(exact)
+                    << ", band at " << found << ", within " << rows;
+            }
+        }
+
+        // A spread short of one run is another ensemble's: no band, and the plot as without.
+        ColumnSpread fewer = plot_spread(spec, theory);
+        run_ensemble({c.parameters, c.collisions, c.runs - 1, c.seed, c.draws}, theory, 2, {},
+                     &fewer);
+        draw_ensemble_plot(spec, result, theory, nullptr, &fewer);
+        const std::vector<std::uint8_t> short_of_one(page.begin(), page.end());
+        draw_ensemble_plot(spec, result, theory);
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), short_of_one.begin()));
+        EXPECT_EQ(std::count(page.begin(), page.end(), kLightCyan), 0);
+    }
+}
+
+// What a spread of the plot's columns refuses: collisions not increasing from 1, widths not
+// one positive finite number each, fewer than 2 bins; and counts of other bins to add.
+TEST(EnsemblePlot, ColumnSpreadRefusesWhatItCannotCount) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::vector<long> collisions;
+        std::vector<double> widths;
+        int bins;
+    } refused[] = {
+        {{}, {}, 4},           {{0, 1}, {1, 1}, 4}, {{2, 1}, {1, 1}, 4},  {{1, 1}, {1, 1}, 4},
+        {{1, 2}, {1}, 4},      {{1, 2}, {1, 0}, 4}, {{1, 2}, {1, -1}, 4}, {{1, 2}, {1, inf}, 4},
+        {{1, 2}, {1, NAN}, 4}, {{1, 2}, {1, 1}, 1},
+    };
+    for (const auto& r : refused) {
+        EXPECT_THROW(ColumnSpread(r.collisions, r.widths, r.bins), std::invalid_argument);
+    }
+    ColumnSpread spread({1, 5}, {1, 1}, 4);
+    EXPECT_THROW(spread.add(ColumnSpread({1, 5}, {1, 2}, 4)), std::invalid_argument);
+    EXPECT_THROW(spread.add(ColumnSpread({1, 6}, {1, 1}, 4)), std::invalid_argument);
+    EXPECT_THROW(spread.add(ColumnSpread({1, 5}, {1, 1}, 5)), std::invalid_argument);
+    // NaN and what lies beyond the bins go to the overflow bin, whose quantile is infinite.
+    for (double r : {3.0, 1e300, inf, std::nan(""), -1.0}) {
+        spread.count(1, r);
+    }
+    EXPECT_EQ(spread.runs(), 0);  // runs are counted at the first collision
+    EXPECT_TRUE(std::isnan(spread.quantile(1, 0.5, WithinBin::Linear)));
+    spread.count(0, 0.5);
+    spread.count(0, 7);
+    EXPECT_EQ(spread.runs(), 2);
+    EXPECT_EQ(spread.quantile(0, 0.5, WithinBin::Linear), 1.0);
+    EXPECT_EQ(spread.quantile(0, 0.95, WithinBin::Linear), inf);
 }
 
 // How R^2 starts, as the lab's explanation states it: the stretches early_growth() names grow with

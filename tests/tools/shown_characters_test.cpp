@@ -109,6 +109,7 @@ TEST(ShownCharacters, TheSubsetDrawsEveryTextAsTheWholeFontDoes) {
         texts.emplace_back(code + " plot band", plot.band);
         texts.emplace_back(code + " plot theory", plot.theory);
         texts.emplace_back(code + " plot chosen run", plot.chosen_run);
+        texts.emplace_back(code + " plot middle 90 %", plot.spread);
     }
     for (const zepha::hosts::TheoryLegend& legend : zepha::hosts::kTheoryLegends) {
         texts.emplace_back(std::string(legend.code) + " legend of the expectation of R",

@@ -3,8 +3,8 @@
 // the --plot PNG pixel for pixel; it refuses what the command refuses, in the page's words and
 // its fields' names; the English page has no Japanese but its language link; it starts
 // from the last run typed into the program; and while its worker runs, the program still
-// answers its keys. On several workers (the browser's cores) the CSV is the same, and Stop
-// stops them all.
+// answers its keys. On several workers (the browser's cores) the CSV and the plot are the same,
+// and Stop stops them all.
 //
 // node lab_test.mjs [SITE]   (SITE defaults to build-web/site; ZEPHA_NATIVE names the native
 // program, build/zepha by default; CHROMIUM names the browser)
@@ -79,6 +79,18 @@ function decodePng(bytes) {
         previous = line;
     }
     return { width, height, pixels };
+}
+
+// The first few pixels, as "(x, y)", where two decoded PNGs of one size differ.
+function differingPixels(ours, theirs) {
+    const differing = [];
+    for (let i = 0; i < theirs.pixels.length && differing.length < 5; i += 3) {
+        if (ours.pixels.compare(theirs.pixels, i, i + 3, i, i + 3) !== 0) {
+            const pixel = i / 3;
+            differing.push(`(${pixel % ours.width}, ${Math.floor(pixel / ours.width)})`);
+        }
+    }
+    return differing;
 }
 
 let scratch;
@@ -226,13 +238,7 @@ test("the panel's CSV and PNG are the native command's in the page's language, b
                 [theirs.width, theirs.height],
                 `${where}: the plot's size`
             );
-            const differing = [];
-            for (let i = 0; i < theirs.pixels.length && differing.length < 5; i += 3) {
-                if (ours.pixels.compare(theirs.pixels, i, i + 3, i, i + 3) !== 0) {
-                    const pixel = i / 3;
-                    differing.push(`(${pixel % ours.width}, ${Math.floor(pixel / ours.width)})`);
-                }
-            }
+            const differing = differingPixels(ours, theirs);
             assert.deepEqual(
                 differing,
                 [],
@@ -323,11 +329,16 @@ test("the panel refuses what the command line refuses, in the page's words and i
         for (const { what, values, field } of kRefused) {
             const where = `${language}, ${what}`;
             const all = { ...base, ...values };
-            const command = spawnSync(native, [...nativeArguments(all), "--threads", "1"], {
-                encoding: "utf8",
-                timeout: 10000,
-            });
+            // The page always plots, so its limits are the command's with --plot (which counts
+            // the band of the middle 90 %); a refused command writes nothing.
+            const plot = path.join(scratch, "refused.png");
+            const command = spawnSync(
+                native,
+                [...nativeArguments(all), "--threads", "1", "--plot", plot],
+                { encoding: "utf8", timeout: 10000 }
+            );
             assert.equal(command.status, 2, `${where}: the command refuses (${command.stderr})`);
+            assert.ok(!fs.existsSync(plot), `${where}: the refused command wrote no plot`);
             const words = command.stderr
                 .trim()
                 .replace(/^zepha ensemble: /, "")
@@ -466,12 +477,16 @@ const kCores = [
     { cores: 64, workers: 16 },
 ];
 
-test("on the browser's cores the CSV is still the native one byte for byte, and Stop stops every worker", async () => {
+test("on the browser's cores the CSV and the plot are still the native ones, and Stop stops every worker", async () => {
     const csvPath = path.join(scratch, "shared.csv");
-    execFileSync(native, [...nativeArguments(kShared.values), "--lang", "en", "--csv", csvPath], {
-        stdio: "ignore",
-    });
+    const pngPath = path.join(scratch, "shared.png");
+    execFileSync(
+        native,
+        [...nativeArguments(kShared.values), "--lang", "en", "--csv", csvPath, "--plot", pngPath],
+        { stdio: "ignore" }
+    );
     const expected = fs.readFileSync(csvPath);
+    const plotted = decodePng(fs.readFileSync(pngPath));
     for (const { cores, workers } of kCores) {
         const where = `${cores} cores`;
         const { page, problems } = await openWithCores("?seed=1&lang=en", cores);
@@ -517,6 +532,9 @@ test("on the browser's cores the CSV is still the native one byte for byte, and 
             csv.equals(expected),
             `${where}: the CSV differs from the native one\n${csv.toString().slice(0, 400)}`
         );
+        // The band of the middle 90 % holds the runners' counts as well as the lab worker's.
+        const differing = differingPixels(decodePng(await download(page, "#lab-png")), plotted);
+        assert.deepEqual(differing, [], `${where}: the plot differs from the native PNG`);
         // Stopped again in the middle of a long ensemble: nothing more comes of it.
         await fillPanel(page, { runs: "65536", collisions: "3000" });
         await page.click("#lab-run");

@@ -14,7 +14,7 @@ std::vector<const char*> shown_texts() {
     std::vector<const char*> shown = every_text();
     for (const ensemble::PlotTexts& plot : ensemble::kPlotTexts) {
         shown.insert(shown.end(), {plot.title, plot.parameters, plot.mean, plot.band, plot.theory,
-                                   plot.chosen_run});
+                                   plot.chosen_run, plot.spread});
     }
     for (const auto& legends : {std::span(hosts::kTheoryLegends), std::span(hosts::kBandLegends)}) {
         for (const hosts::TheoryLegend& legend : legends) {

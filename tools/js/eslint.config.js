@@ -9,6 +9,7 @@ const kEmscripten = {
     Module: "readonly",
     HEAP32: "readonly",
     HEAPU8: "readonly",
+    HEAPU32: "readonly",
     HEAPF64: "readonly",
     UTF8ToString: "readonly",
     lengthBytesUTF8: "readonly",

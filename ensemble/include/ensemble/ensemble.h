@@ -15,6 +15,8 @@
 
 namespace zepha::ensemble {
 
+class ColumnSpread;
+
 // The seed of run k of an ensemble started from `seed`.
 inline std::uint16_t run_seed(std::uint16_t seed, long k) {
     return static_cast<std::uint16_t>((seed + static_cast<unsigned long>(k)) % 65536u);
@@ -131,9 +133,13 @@ long buffers_for(long threads);
 // Runs the ensemble on `threads` threads (at least 1). `reference` must cover `collisions`:
 // each value is summed as its distance from the expectation, so that the sums keep their
 // digits however far the mean is from 0. `progress(runs_done)` is called now and then from the
-// calling thread, and once at the end.
+// calling thread, and once at the end. With `spread`, every run's R is counted into it too
+// (spread.h) at the collisions it names: each thread counts its own runs into a copy of its
+// own, made here, and the copies' counts are added to `spread` at the end, which gives the same
+// counts whatever the number of threads.
 EnsembleResult run_ensemble(const EnsembleSpec& spec, const Theory& reference, unsigned threads,
-                            const std::function<void(long runs_done)>& progress = {});
+                            const std::function<void(long runs_done)>& progress = {},
+                            ColumnSpread* spread = nullptr);
 
 namespace detail {
 class EnsembleSteps;
@@ -144,8 +150,11 @@ class EnsembleSteps;
 // result() is run_ensemble's bit for bit; before, it averages the runs done so far.
 class SteppedEnsemble {
 public:
-    // Allocates all it needs here (std::bad_alloc when memory is short).
-    SteppedEnsemble(const EnsembleSpec& spec, const Theory& reference);
+    // Allocates all it needs here (std::bad_alloc when memory is short). With `spread`, which
+    // must outlive it, the runs of every block it runs (run_block and run_blocks) are counted
+    // into it (spread.h).
+    SteppedEnsemble(const EnsembleSpec& spec, const Theory& reference,
+                    ColumnSpread* spread = nullptr);
     ~SteppedEnsemble();
     SteppedEnsemble(const SteppedEnsemble&) = delete;
     SteppedEnsemble& operator=(const SteppedEnsemble&) = delete;

@@ -5,6 +5,7 @@
 // ProgramGenerator::for_run or IndependentGenerator::for_run(seed, k).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +71,56 @@ private:
     SpreadBins bins_;
     std::vector<std::uint32_t> counts_;
     long runs_done_ = 0;
+};
+
+// R's spread counted only after a few chosen collisions (those a plot's columns read), so that
+// it costs the same memory however many collisions a run has: collisions().size() * bins counts
+// of 4 bytes. The counts are bare whole numbers laid out collision by collision, so that hosts
+// can hand them from one thread or worker to another and add them in any order with the same
+// result. Bin b < bins - 1 after the i-th chosen collision holds widths[i] * b <= R <
+// widths[i] * (b + 1); the last bin every R beyond (and any R that is not a finite number).
+class ColumnSpread {
+public:
+    // Allocates all it needs here. Throws std::invalid_argument unless `collisions` is
+    // increasing from at least 1, with one positive finite width each, and bins >= 2.
+    ColumnSpread(std::vector<long> collisions, std::vector<double> widths, int bins);
+
+    const std::vector<long>& collisions() const { return collisions_; }
+    int bins() const { return bins_; }
+    double width(std::size_t index) const { return widths_[index]; }
+    // The runs counted: the sum of the counts after the first chosen collision.
+    long runs() const;
+
+    // The index of `n` among collisions(), or -1.
+    long index_of(long n) const;
+    int bin_of(std::size_t index, double r) const;
+    // Counts one run's R after collision collisions()[index]. Allocates nothing.
+    void count(std::size_t index, double r) {
+        ++counts_[index * static_cast<std::size_t>(bins_) +
+                  static_cast<std::size_t>(bin_of(index, r))];
+    }
+
+    // The counts, collisions().size() * bins() of them, chosen collision by chosen collision.
+    const std::uint32_t* counts() const { return counts_.data(); }
+    std::size_t size() const { return counts_.size(); }
+    // Adds size() counts laid out as counts() has them: another spread of the same collisions
+    // and bins. The caller keeps the runs within 2^32 - 1.
+    void add(const std::uint32_t* counts);
+    // Adds `other`'s counts; throws std::invalid_argument when its collisions, widths or bins
+    // differ.
+    void add(const ColumnSpread& other);
+    // Every count back to 0.
+    void clear();
+
+    // R at `fraction` of the runs counted after collisions()[index], as RSpread::quantile places
+    // it. Infinity in the overflow bin; NaN before any run is counted.
+    double quantile(std::size_t index, double fraction, WithinBin within) const;
+
+private:
+    std::vector<long> collisions_;
+    std::vector<double> widths_;
+    int bins_ = 0;
+    std::vector<std::uint32_t> counts_;
 };
 
 }  // namespace zepha::ensemble

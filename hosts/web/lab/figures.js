@@ -40,10 +40,14 @@ function growthSays(figures, says) {
 
 // The paragraphs that explain `figures` (lab_main.cpp's zepha_lab_figures) in the words of
 // `says` (a table's lab.explanation). A figure the runs do not have is null, and its paragraph
-// or clause is left out.
+// or clause is left out: without a chosen run (chosenRun null), the sentence of its curve.
 export function explain(figures, says) {
     const values = shown(figures);
-    const lines = [fill(says.band, values)];
+    let band = fill(says.band, values) + fill(says.spread, values);
+    if (figures.chosenRun !== null) {
+        band += fill(says.chosenRun, values);
+    }
+    const lines = [band];
     if (figures.persistence !== null) {
         lines.push(fill(says.relaxation, values) + fill(growthSays(figures, says), values));
     }

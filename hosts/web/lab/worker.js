@@ -6,8 +6,10 @@
 // On one worker it runs every block itself in slices of a tenth of a second. On several it
 // starts as many runners (this same script, started by this worker): each runs the ensemble's
 // shares of blocks it is handed and sends back their sums, and this worker joins them in
-// block order (shares.js), so that the totals are the one worker's bit for bit. The messages
-// are named in messages.js. (Emscripten's optimizer of this bundle reads no object spread, no
+// block order (shares.js), so that the totals are the one worker's bit for bit. Once every
+// block is joined it asks each runner for the counts of the runs it ran (the plot's band of the
+// middle 90 %) and adds them to its own, whole numbers in any order, before the last report.
+// The messages are named in messages.js. (Emscripten's optimizer of this bundle reads no object spread, no
 // default parameter and no destructuring in a for-of's head: shares.js and this file use none.)
 import { kFrameHeight, kFrameWidth } from "../protocol.js";
 import { kLabMessage, kRunnerMessage } from "./messages.js";
@@ -67,6 +69,10 @@ let runNumber = 0;
 const runners = [];
 
 const lab = (name) => Module["_zepha_lab_" + name];
+
+function copyCounts(pointer, count) {
+    return pointer === 0 ? new Uint32Array(0) : HEAPU32.slice(pointer >> 2, (pointer >> 2) + count);
+}
 
 function copyDoubles(pointer, count) {
     return pointer === 0
@@ -183,10 +189,44 @@ function dispatch(run) {
     }
 }
 
+// Every block is joined: the runners hand over their spread counts, and the last report waits
+// for them.
+function gatherCounts(run) {
+    run.countsDue = run.workers;
+    for (let index = 0; index < run.workers; ++index) {
+        runners[index].postMessage({ type: kRunnerMessage.spread, run: run.number });
+    }
+}
+
+// A runner's spread counts, added to this worker's; the last report once all are in.
+function countsFromRunner(run, counts) {
+    const pointer = counts === null ? 0 : lab("handed_counts")();
+    if (pointer === 0 || counts.length !== lab("spread_size")()) {
+        runnerFailed();
+        return;
+    }
+    HEAPU32.set(counts, pointer >> 2);
+    if (lab("add_spread")() < 0) {
+        runnerFailed();
+        return;
+    }
+    run.countsDue -= 1;
+    if (run.countsDue === 0) {
+        reportIfDue(run);
+    }
+}
+
 // A runner's sums: joined in block order once their turn comes.
 function fromRunner(worker, data) {
     const run = current;
-    if (data.type !== kRunnerMessage.sums || run === null || data.run !== run.number) {
+    if (run === null || data.run !== run.number) {
+        return;
+    }
+    if (data.type === kRunnerMessage.counts) {
+        countsFromRunner(run, data.counts);
+        return;
+    }
+    if (data.type !== kRunnerMessage.sums) {
         return;
     }
     if (data.sums === null) {
@@ -203,7 +243,9 @@ function fromRunner(worker, data) {
         run.runsDone = lab("join")(turn.first, turn.last);
         run.sharedBlocks += turn.last - turn.first;
     }
-    if (!reportIfDue(run)) {
+    if (run.runsDone >= run.runs) {
+        gatherCounts(run);
+    } else if (!reportIfDue(run)) {
         dispatch(run);
     }
 }
@@ -263,6 +305,8 @@ function start(data) {
         reportCost: 0,
         schedule: null,
         sharedBlocks: 0,
+        workers: workers,
+        countsDue: 0,
     };
     // The first report, timed too: the last one costs as much.
     const first = progress(current);
@@ -333,6 +377,16 @@ function runShare(data) {
     postMessage(message, sums === null ? [] : [sums.buffer]);
 }
 
+// A runner's side: the counts of the runs it ran, once its worker joined every block.
+function handCounts(data) {
+    let counts = null;
+    if (data.run === runnerRun) {
+        counts = copyCounts(lab("spread_counts")(), lab("spread_size")());
+    }
+    const message = { type: kRunnerMessage.counts, run: data.run, counts: counts };
+    postMessage(message, counts === null ? [] : [counts.buffer]);
+}
+
 function handle(data) {
     switch (data.type) {
         case kLabMessage.run:
@@ -350,6 +404,9 @@ function handle(data) {
             break;
         case kRunnerMessage.share:
             runShare(data);
+            break;
+        case kRunnerMessage.spread:
+            handCounts(data);
             break;
         case kRunnerMessage.stop:
             runnerRun = -1;

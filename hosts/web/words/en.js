@@ -336,6 +336,13 @@ export const en = {
                 "), where the exact expectation should lie about 19 times in 20. Here it lies inside at " +
                 "{inside} of {collisions} collision counts. The dashed navy line is that expectation, " +
                 "worked out from the collision rule alone (docs/theory.md).",
+            spread:
+                " The light cyan band holds the middle 90 % of the runs: at each collision count 5 % " +
+                "of the runs' R² lie below it and 5 % above, so it shows how far one run strays from " +
+                "the mean.",
+            chosenRun:
+                " The green curve is one of those runs, run {chosenRun}, its own R² after each " +
+                "collision: it wanders much more than the mean, and mostly within the light band.",
             relaxation:
                 "Each collision keeps a share 1 − z = {relaxation} of the mean velocity " +
                 "(z = mt/(mb + mt) = {z}). ",

@@ -54,6 +54,7 @@ const kFigures = {
     equilibriumSpeed: 0.3162278,
     growthFirst: 3,
     wanderFrom: null,
+    chosenRun: 7,
 };
 
 const kCases = [
@@ -61,7 +62,14 @@ const kCases = [
         what: "no push, from rest: the band, the relaxation and n³, the speed tending to its share",
         figures: {},
         paragraphs: 3,
-        says: [/0\.000999/, /0\.999/, /n³/, /equipartition|エネルギー等分配/],
+        says: [
+            /0\.000999/,
+            /0\.999/,
+            /n³/,
+            /equipartition|エネルギー等分配/,
+            /90 %/,
+            /run 7|実行 7/,
+        ],
         not: [/n²/],
     },
     {
@@ -108,6 +116,13 @@ const kCases = [
         figures: { push: 0.001, driftX: 1.001, bend: 54321, stationaryV2: null },
         paragraphs: 4,
         says: [/54300/, /1000/],
+    },
+    {
+        what: "no chosen run: the middle 90 % said, no green curve",
+        figures: { chosenRun: null },
+        paragraphs: 3,
+        says: [/90 %/],
+        not: [/green|緑/],
     },
 ];
 
