@@ -112,30 +112,13 @@ int column_of(long n) {
 }
 
 void draw_legend(const Canvas& canvas, const char* sjis, int top, std::uint32_t rgb) {
-    const auto* text = reinterpret_cast<const std::uint8_t*>(sjis);
-    const std::size_t length = std::strlen(sjis);
-    int x = kTheoryLegendLeft;
+    const int x = kTheoryLegendLeft;
     for (int k = 0; k < kSampleWidth; ++k) {
         canvas.put(x + k, top + pc98::kGlyphHeight / 2, rgb);
     }
-    x += kSampleWidth + kCellWidth;
-    for (std::size_t i = 0; i < length;) {
-        const std::uint8_t* glyph = nullptr;
-        int width = kCellWidth;
-        if (pc98::is_sjis_lead(text[i]) && i + 1 < length && pc98::is_sjis_trail(text[i + 1])) {
-            glyph = pc98::glyph_for_sjis(text[i], text[i + 1]).data();
-            width = 2 * kCellWidth;
-            i += 2;
-        } else {
-            glyph = pc98::glyph_8x16(text[i]).data();
-            i += 1;
-        }
-        const int left = x;
-        pc98::for_each_glyph_pixel(
-            glyph, width, width, pc98::GlyphPixels::Set,
-            [&](int column, int row) { canvas.put(left + column, top + row, rgb); });
-        x += width;
-    }
+    const int left = x + kSampleWidth + kCellWidth;
+    pc98::for_each_text_pixel(
+        sjis, [&](int column, int row) { canvas.put(left + column, top + row, rgb); });
 }
 
 }  // namespace

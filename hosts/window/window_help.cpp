@@ -86,28 +86,12 @@ std::uint32_t dimmed(std::uint32_t pixel) {
 
 void draw_line(const char* sjis, int x, int y, std::uint32_t colour,
                std::span<std::uint32_t> frame) {
-    const auto* text = reinterpret_cast<const std::uint8_t*>(sjis);
-    const std::size_t length = std::strlen(sjis);
-    for (std::size_t i = 0; i < length && x < kPanelRight;) {
-        const std::uint8_t* glyph = nullptr;
-        int width = kCellWidth;
-        if (pc98::is_sjis_lead(text[i]) && i + 1 < length && pc98::is_sjis_trail(text[i + 1])) {
-            glyph = pc98::glyph_for_sjis(text[i], text[i + 1]).data();
-            width = 2 * kCellWidth;
-            i += 2;
-        } else {
-            glyph = pc98::glyph_8x16(text[i]).data();
-            i += 1;
+    pc98::for_each_text_pixel(sjis, [&](int column, int row) {
+        const int px = x + column;
+        if (px < kPanelRight) {
+            frame[static_cast<std::size_t>(y + row) * pc98::kFrameWidth + px] = colour;
         }
-        pc98::for_each_glyph_pixel(
-            glyph, width, width, pc98::GlyphPixels::Set, [&](int column, int row) {
-                const int px = x + column;
-                if (px < kPanelRight) {
-                    frame[static_cast<std::size_t>(y + row) * pc98::kFrameWidth + px] = colour;
-                }
-            });
-        x += width;
-    }
+    });
 }
 
 }  // namespace

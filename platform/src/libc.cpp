@@ -231,6 +231,18 @@ struct Converted {
     std::size_t length;
 };
 
+// A %s conversion's text: up to its first NUL, or at most `precision` bytes, so that a bounded
+// text need not be terminated.
+Converted convert_text(const char* text, std::optional<int> precision) {
+    if (!precision) {
+        return {text, std::strlen(text)};
+    }
+    const auto* end =
+        static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(*precision)));
+    return {text, end != nullptr ? static_cast<std::size_t>(end - text)
+                                 : static_cast<std::size_t>(*precision)};
+}
+
 std::optional<Converted> convert_real(double value, std::optional<int> precision, char* digits) {
     const int places = precision.value_or(6);
     if (!std::isfinite(value) || places > kMostPlaces) {
@@ -361,17 +373,7 @@ std::optional<std::size_t> format_common(char* data, std::size_t capacity, const
                 if (text == nullptr) {
                     return std::nullopt;
                 }
-                std::size_t length = 0;
-                if (precision) {
-                    // Stops at the first NUL, so a bounded text need not be terminated.
-                    const auto* end = static_cast<const char*>(
-                        std::memchr(text, '\0', static_cast<std::size_t>(*precision)));
-                    length = end != nullptr ? static_cast<std::size_t>(end - text)
-                                            : static_cast<std::size_t>(*precision);
-                } else {
-                    length = std::strlen(text);
-                }
-                converted = Converted{text, length};
+                converted = convert_text(text, precision);
                 break;
             }
             case 'c':
@@ -616,16 +618,7 @@ int TextFormat::format_common(char* data, std::size_t capacity, const FormatArg*
                 if (text == nullptr) {
                     return kLeftToCLibrary;
                 }
-                std::size_t length = 0;
-                if (precision) {
-                    const auto* end = static_cast<const char*>(
-                        std::memchr(text, '\0', static_cast<std::size_t>(*precision)));
-                    length = end != nullptr ? static_cast<std::size_t>(end - text)
-                                            : static_cast<std::size_t>(*precision);
-                } else {
-                    length = std::strlen(text);
-                }
-                converted = Converted{text, length};
+                converted = convert_text(text, precision);
                 break;
             }
             case Letter::Character:

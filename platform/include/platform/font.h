@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/font_image.h"
 #include "platform/sjis.h"
@@ -55,6 +56,32 @@ void for_each_glyph_pixel(const std::uint8_t* glyph, int width_px, int columns, 
             }
         }
     }
+}
+
+// Calls `paint(x, row)` for each set pixel of the Shift-JIS text `sjis` in the machine's font,
+// x counted from the text's left edge: a lead byte followed by a trail byte is one 16-dot glyph,
+// any other byte an 8-dot one. Returns the text's width in pixels.
+template <class Paint>
+int for_each_text_pixel(std::string_view sjis, Paint&& paint) {
+    const auto* text = reinterpret_cast<const std::uint8_t*>(sjis.data());
+    const std::size_t length = sjis.size();
+    int left = 0;
+    for (std::size_t i = 0; i < length;) {
+        const std::uint8_t* glyph = nullptr;
+        int width = 8;
+        if (is_sjis_lead(text[i]) && i + 1 < length && is_sjis_trail(text[i + 1])) {
+            glyph = glyph_for_sjis(text[i], text[i + 1]).data();
+            width = 16;
+            i += 2;
+        } else {
+            glyph = glyph_8x16(text[i]).data();
+            i += 1;
+        }
+        for_each_glyph_pixel(glyph, width, width, GlyphPixels::Set,
+                             [&](int column, int row) { paint(left + column, row); });
+        left += width;
+    }
+    return left;
 }
 
 }  // namespace pc98
