@@ -16,24 +16,10 @@ import sys
 import tempfile
 import time
 
+from xvfb_display import start_xvfb
+
 LIT_PROGRAM_SCREEN = 640 * 400 // 10
 WAIT_SECONDS = 5.0
-
-
-def start_xvfb(work):
-    display = 99
-    while os.path.exists(f"/tmp/.X11-unix/X{display}") or os.path.exists(f"/tmp/.X{display}-lock"):
-        display += 1
-    log = open(os.path.join(work, "xvfb.log"), "w")
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=log, stderr=log)
-    for _ in range(200):
-        if subprocess.run(["xdpyinfo"], env={**os.environ, "DISPLAY": f":{display}"},
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            return xvfb, f":{display}"
-        time.sleep(0.05)
-    xvfb.kill()
-    sys.exit("measure_startup: Xvfb did not start")
 
 
 def one_run(binary, probe, display, work):
@@ -74,7 +60,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         probe = os.path.join(work, "present_probe.so")
         subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", probe, source, "-ldl"], check=True)
-        xvfb, display = start_xvfb(work)
+        xvfb, display = start_xvfb(work, "measure_startup")
         try:
             results = [one_run(binary, probe, display, work) for _ in range(runs)]
         finally:

@@ -13,25 +13,11 @@ import sys
 import tempfile
 import time
 
+from xvfb_display import start_xvfb
+
 POLL_SECONDS = 0.01
 FORM = "1,10,5,1,90,0,1,1000000"  # movement mode, a million collisions
 SEED = "7"
-
-
-def start_xvfb(work):
-    display = 99
-    while os.path.exists(f"/tmp/.X11-unix/X{display}") or os.path.exists(f"/tmp/.X{display}-lock"):
-        display += 1
-    log = open(os.path.join(work, "xvfb.log"), "w")
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=log, stderr=log)
-    for _ in range(200):
-        if subprocess.run(["xdpyinfo"], env={**os.environ, "DISPLAY": f":{display}"},
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            return xvfb, f":{display}"
-        time.sleep(0.05)
-    xvfb.kill()
-    sys.exit("measure_window_pace: Xvfb did not start")
 
 
 def rows(path):
@@ -49,7 +35,7 @@ def main():
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
     pace = int(sys.argv[3]) if len(sys.argv) > 3 else 60
     with tempfile.TemporaryDirectory() as work:
-        xvfb, display = start_xvfb(work)
+        xvfb, display = start_xvfb(work, "measure_window_pace")
         record = os.path.join(work, "run.csv")
         program = subprocess.Popen(
             [binary, "--no-settings", "--seed", SEED, "--speed", str(pace), "--inputs", FORM, "--go",
