@@ -11,18 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "headless_run.h"
 #include "needs_tools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 // The driver waits for what it needs (a title, a number of rows) instead of sleeping fixed
 // times, and writes what it saw as "name=value" lines.

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "headless_run.h"
 #include "needs_tools.h"
 #include "tone_bursts.h"
 #include "window_session.h"
@@ -51,12 +52,7 @@ constexpr Fact kConfirmation[] = {
 constexpr std::uint32_t kPanel = 0x101030;
 constexpr std::uint32_t kHeading = 0xFFFF55;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 class WindowHelpTest : public test_support::WindowSession {
 protected:

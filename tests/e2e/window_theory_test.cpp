@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "headless_run.h"
 #include "needs_tools.h"
 #include "window_session.h"
 #include "x_display.h"
@@ -32,12 +33,7 @@ using test_support::ToolResult;
 constexpr std::uint32_t kCurve = 0xF0A010;
 constexpr std::uint32_t kBand = 0x40B0F0;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 class WindowTheoryTest : public test_support::WindowSession {
 protected:

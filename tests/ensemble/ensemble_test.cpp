@@ -27,6 +27,7 @@
 #include "ensemble/spread.h"
 #include "ensemble/theory.h"
 #include "headless/headless_host.h"
+#include "headless_run.h"
 #include "platform/machine.h"
 #include "routines.h"
 #include "shared/run_record.h"
@@ -40,12 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 // The rows of a CSV file after its comment lines and its column line.
 std::vector<std::vector<double>> csv_rows(const std::string& text, std::string* columns) {

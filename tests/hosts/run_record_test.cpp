@@ -20,6 +20,7 @@
 
 #include "cli/command_line.h"
 #include "headless/headless_host.h"
+#include "headless_run.h"
 #include "platform/libc.h"
 #include "platform/machine.h"
 #include "routines.h"
@@ -73,12 +74,7 @@ ReadRecord read_record(const std::string& text) {
     return record;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 std::string file_text(std::FILE* file) {
     std::fflush(file);
