@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/sjis.h"
@@ -268,6 +270,69 @@ void expect_box(std::span<const std::uint8_t, Size> glyph) {
 TEST(ReplacementGlyphs, AreVisibleBoxes) {
     expect_box<16, 8>(pc98::replacement_8x16());
     expect_box<32, 16>(pc98::replacement_16x16());
+}
+
+// A text's pixels laid out glyph after glyph: a lead byte with a trail byte after it is one
+// 16-dot character, a lead byte without one (at the end, or before a byte that cannot trail) is
+// a single byte's 8-dot glyph.
+TEST(TextPixels, PairsMakeWideGlyphsAndLoneBytesNarrowOnes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        // Each glyph: its left edge and its 32 or 16 bytes.
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> glyphs;
+        int width;
+    };
+    const auto narrow = [](std::uint8_t code) {
+        const auto glyph = pc98::glyph_8x16(code);
+        return std::vector<std::uint8_t>(glyph.begin(), glyph.end());
+    };
+    const auto wide = [](std::uint8_t lead, std::uint8_t trail) {
+        const auto glyph = pc98::glyph_for_sjis(lead, trail);
+        return std::vector<std::uint8_t>(glyph.begin(), glyph.end());
+    };
+    const std::string one = SJIS("一");
+    const auto lead = static_cast<std::uint8_t>(one[0]);
+    const auto trail = static_cast<std::uint8_t>(one[1]);
+    const Case cases[] = {
+        {"single bytes", "Ab", {{0, narrow('A')}, {8, narrow('b')}}, 16},
+        {"a pair between single bytes",
+         "A" + one + "b",
+         {{0, narrow('A')}, {8, wide(lead, trail)}, {24, narrow('b')}},
+         32},
+        {"a lead byte at the end",
+         std::string("A") + static_cast<char>(lead),
+         {{0, narrow('A')}, {8, narrow(lead)}},
+         16},
+        {"a lead byte before one that cannot trail",
+         std::string(1, static_cast<char>(lead)) + "\x7F",
+         {{0, narrow(lead)}, {8, narrow(0x7F)}},
+         16},
+        {"nothing", "", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, int>> painted;
+        const int width = pc98::for_each_text_pixel(
+            c.text, [&](int x, int row) { painted.emplace_back(x, row); });
+        EXPECT_EQ(width, c.width);
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& [left, bytes] : c.glyphs) {
+            const int per_row = static_cast<int>(bytes.size()) / 16;
+            for (int row = 0; row < 16; ++row) {
+                for (int column = 0; column < 8 * per_row; ++column) {
+                    const std::uint8_t bits =
+                        bytes[static_cast<std::size_t>(row * per_row + column / 8)];
+                    if ((bits & (0x80 >> (column % 8))) != 0) {
+                        expected.emplace_back(left + column, row);
+                    }
+                }
+            }
+        }
+        std::sort(painted.begin(), painted.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(painted, expected);
+    }
 }
 
 }  // namespace
