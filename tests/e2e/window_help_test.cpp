@@ -158,11 +158,11 @@ TEST_F(WindowHelpTest, F1ShowsTheHelpOverThePictureAndNothingOfItReachesTheProgr
 
     EXPECT_EQ(wait_for_title("F1: help"), "Zepha - seed 5 - as fast as possible - F1: help");
     ASSERT_EQ(wait_for_screen(false), "") << read_file(errors_path);
-    const fs::path plain = screenshot("");
+    const fs::path plain = screenshot({});
 
     key("F1");
     ASSERT_EQ(wait_for_screen(true), "") << "F1 shows the help";
-    const fs::path with_help = screenshot(plain.filename().string());
+    const fs::path with_help = screenshot(plain);
     EXPECT_EQ(read_file(with_help), read_file(plain))
         << "a screenshot is the program's frame alone";
     // A key for the program while the help is open (N: the form again) reaches nothing.

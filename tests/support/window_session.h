@@ -54,8 +54,9 @@ protected:
 
     void key(const std::string& name) { xdotool({"windowfocus", "--sync", id_, "key", name}); }
 
-    // A screenshot by F12: the file it wrote, as the title names it (a name other than `after`).
-    std::filesystem::path screenshot(const std::string& after) {
+    // A screenshot by F12: the file it wrote, as the title names it. `after` is the screenshot
+    // before (empty for the first): the title may still name it when the new one is asked for.
+    std::filesystem::path screenshot(const std::filesystem::path& after) {
         using namespace std::chrono_literals;
         key("F12");
         std::string seen;
@@ -63,8 +64,11 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             seen = title();
             const auto at = seen.find("saved ");
-            if (at != std::string::npos && seen.substr(at + 6) != after) {
-                return directory_ / seen.substr(at + 6);
+            if (at != std::string::npos) {
+                const std::filesystem::path named = directory_ / seen.substr(at + 6);
+                if (named != after) {
+                    return named;
+                }
             }
             std::this_thread::sleep_for(50ms);
         }
