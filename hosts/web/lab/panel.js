@@ -8,6 +8,8 @@ import { drawSpeeds, drawTracks } from "./charts.js";
 import { kFrameHeight, kFrameWidth, kRunFields } from "../protocol.js";
 import { explain } from "./figures.js";
 import { kLabMessage } from "./messages.js";
+import { placeBeforeTheRule } from "../page/placement.js";
+import { ScaledPicture } from "../page/scaled_picture.js";
 import { workerCount } from "./shares.js";
 import { readStudent } from "../page/session.js";
 
@@ -172,7 +174,6 @@ export function startLab(says, language) {
         width: String(kFrameWidth),
         height: String(kFrameHeight),
     });
-    const plotEnlarged = element("canvas", { width: "0", height: "0" });
     const plot = element("canvas", {
         id: "lab-plot",
         width: String(kFrameWidth),
@@ -316,7 +317,7 @@ export function startLab(says, language) {
     const plotContext = plotFrame.getContext("2d", { alpha: false });
     const plotImage = plotContext.createImageData(kFrameWidth, kFrameHeight);
     const shownPlot = plot.getContext("2d", { alpha: false });
-    const enlargedPlot = plotEnlarged.getContext("2d", { alpha: false });
+    const plotPicture = new ScaledPicture(plotFrame);
     plotContext.fillStyle = "#fff";
     plotContext.fillRect(0, 0, kFrameWidth, kFrameHeight);
 
@@ -355,46 +356,18 @@ export function startLab(says, language) {
             place = program.placePicture(room, height);
         }
         if (place === null || place.width === 0) {
-            const scale = Math.max(1, Math.floor(room / kFrameWidth));
-            place =
-                room < kFrameWidth
-                    ? {
-                          width: room,
-                          height: Math.floor((room * kFrameHeight) / kFrameWidth),
-                          scale: 1,
-                          smooth: true,
-                      }
-                    : {
-                          width: kFrameWidth * scale,
-                          height: kFrameHeight * scale,
-                          scale,
-                          smooth: false,
-                      };
+            place = placeBeforeTheRule(room);
         }
         plotPlace = place;
         sizeCanvas(plot, place.width, place.height);
-        sizeCanvas(
-            plotEnlarged,
-            place.smooth ? kFrameWidth * place.scale : 0,
-            place.smooth ? kFrameHeight * place.scale : 0
-        );
+        plotPicture.size(place);
         paintPlot();
     }
-    // As the program's picture is drawn: each pixel enlarged to a whole block, then, for a sharp
-    // fit, reduced smoothly from the next whole scale.
+    // As the program's picture is drawn.
     function paintPlot() {
-        if (plotPlace === null) {
-            return;
-        }
-        if (plotPlace.smooth) {
-            enlargedPlot.imageSmoothingEnabled = false;
-            enlargedPlot.drawImage(plotFrame, 0, 0, plotEnlarged.width, plotEnlarged.height);
-            shownPlot.imageSmoothingEnabled = true;
-            shownPlot.imageSmoothingQuality = "medium";
-            shownPlot.drawImage(plotEnlarged, 0, 0, plot.width, plot.height);
-        } else {
-            shownPlot.imageSmoothingEnabled = false;
-            shownPlot.drawImage(plotFrame, 0, 0, plot.width, plot.height);
+        if (plotPlace !== null) {
+            plotPicture.enlarge(plotPlace);
+            plotPicture.draw(shownPlot, plotPlace);
         }
     }
     function paintCharts() {

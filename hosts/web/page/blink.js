@@ -5,7 +5,7 @@
 // the picture, with exactly the device pixels the canvas would have there; the next whole paint
 // puts it away. While the program sleeps for input the page toggles the cell on its own timer.
 import { coverOf, kFilterReach, sameCover } from "./placement.js";
-import { drawPicture, enlarge } from "./frame.js";
+import { framePicture } from "./frame.js";
 
 const layer = document.getElementById("blink");
 // Drawn through an offscreen canvas where the browser has one, a change of which goes to the
@@ -60,14 +60,14 @@ export function paintCell(dirty, place) {
         layer.style.transform = `translate(${x}px, ${y}px) scale(${1 / ratio})`;
         cover = wanted;
     }
-    enlarge(place, {
+    framePicture.enlarge(place, {
         x: dirty.x - kFilterReach,
         y: dirty.y - kFilterReach,
         width: dirty.width + 2 * kFilterReach,
         height: dirty.height + 2 * kFilterReach,
     });
     layerContext.setTransform(1, 0, 0, 1, -cover.left, -cover.top);
-    drawPicture(layerContext, place);
+    framePicture.draw(layerContext, place);
     layerContext.setTransform(1, 0, 0, 1, 0, 0);
     layer.style.visibility = "visible";
     blinking.out = true;

@@ -3,7 +3,7 @@
 // counted in device pixels, so that a whole scale stays whole on the screen at any device scale.
 import { kFrameHeight, kFrameWidth, kPixelRule, kPlaceFields } from "../protocol.js";
 import { blinkPicture, paintCell, placed, putAway } from "./blink.js";
-import { drawPicture, enlarge, frameContext, sizeEnlarged, takeIn } from "./frame.js";
+import { frameContext, framePicture, takeIn } from "./frame.js";
 import { call, readInts } from "./program_memory.js";
 import { decodePlace } from "./placement.js";
 import { remember, remembered } from "./storage.js";
@@ -36,8 +36,8 @@ function paint() {
     if (place === null || place.width === 0) {
         return;
     }
-    enlarge(place);
-    drawPicture(context, place);
+    framePicture.enlarge(place);
+    framePicture.draw(context, place);
     putAway();
     framePainted = true;
 }
@@ -131,7 +131,7 @@ export function fit() {
         canvas.width = place.width;
         canvas.height = place.height;
     }
-    sizeEnlarged(place);
+    framePicture.size(place);
     // Layout counts in fractions of a CSS pixel (a 64th in Chromium), too coarse for most
     // device scales: 1081 device pixels at 2.625 would be laid out as 1080.97 and lose a
     // column. So the canvas is laid out one CSS pixel per device pixel, at the whole-pixel

@@ -11,6 +11,24 @@ export function decodePlace(numbers) {
     return place;
 }
 
+// A place for a picture `room` device pixels across before the host's rule is at hand: the
+// largest whole scale that fits, or, in less than the frame's width, a smooth reduction to it.
+export function placeBeforeTheRule(room) {
+    if (room < kFrameWidth) {
+        const height = Math.floor((room * kFrameHeight) / kFrameWidth);
+        return { x: 0, y: 0, width: room, height, scale: 1, smooth: true };
+    }
+    const scale = Math.floor(room / kFrameWidth);
+    return {
+        x: 0,
+        y: 0,
+        width: kFrameWidth * scale,
+        height: kFrameHeight * scale,
+        scale,
+        smooth: false,
+    };
+}
+
 // How far the smoothing filter reaches from a changed machine pixel, in machine pixels.
 export const kFilterReach = 3;
 

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { pageModule } from "./modules.mjs";
 
-const { coverOf, decodePlace, kFilterReach, sameCover } = await pageModule("page/placement.js");
+const { coverOf, decodePlace, kFilterReach, placeBeforeTheRule, sameCover } =
+    await pageModule("page/placement.js");
 const { kFrameHeight, kFrameWidth } = await pageModule("protocol.js");
 
 test("the host's six numbers are the place the picture module reads, the flag a boolean", () => {
@@ -97,4 +98,18 @@ test("two covers are the same only when both exist and agree in every number", (
     assert.equal(sameCover(null, cover), false);
     assert.equal(sameCover(cover, null), false);
     assert.equal(sameCover(null, null), false);
+});
+
+test("before the host's rule, a picture takes the largest whole scale, or shrinks smoothly to fit", () => {
+    const cases = [
+        { room: 1, place: { width: 1, height: 0, scale: 1, smooth: true } },
+        { room: 390, place: { width: 390, height: 243, scale: 1, smooth: true } },
+        { room: 639, place: { width: 639, height: 399, scale: 1, smooth: true } },
+        { room: 640, place: { width: 640, height: 400, scale: 1, smooth: false } },
+        { room: 1279, place: { width: 640, height: 400, scale: 1, smooth: false } },
+        { room: 1920, place: { width: 1920, height: 1200, scale: 3, smooth: false } },
+    ];
+    for (const { room, place } of cases) {
+        assert.deepEqual(placeBeforeTheRule(room), { x: 0, y: 0, ...place }, `room ${room}`);
+    }
 });
