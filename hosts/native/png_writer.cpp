@@ -106,9 +106,15 @@ std::string write_png(const std::string& path, std::vector<std::uint8_t>& pixels
     return {};
 }
 
+// What a read asks for: a palette image's indices and colours, or an 8-bit RGB image's bytes.
+// The vectors belong to the caller, so that a long jump out of run_read leaves nothing behind.
 struct ReadJob {
     std::FILE* file;
-    IndexedImage* image;
+    int colour_type;  // PNG_COLOR_TYPE_PALETTE or PNG_COLOR_TYPE_RGB
+    int width;
+    int height;
+    std::vector<std::uint8_t>* bytes;  // rows top to bottom: an index or three bytes a pixel
+    std::vector<std::uint32_t>* palette;
     std::vector<png_bytep>* rows;
     ErrorSink sink;
 };
@@ -133,8 +139,12 @@ bool run_read(ReadJob& job) {
     png_init_io(png, job.file);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
-        png_error(png, "not an indexed (palette) image");
+    const bool indexed = job.colour_type == PNG_COLOR_TYPE_PALETTE;
+    if (png_get_color_type(png, info) != job.colour_type) {
+        png_error(png, indexed ? "not an indexed (palette) image" : "not an RGB image");
+    }
+    if (!indexed && png_get_bit_depth(png, info) != 8) {
+        png_error(png, "not 8 bits a channel");
     }
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -147,29 +157,47 @@ bool run_read(ReadJob& job) {
     }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != width) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * (indexed ? 1 : 3);
+    if (png_get_rowbytes(png, info) != row_bytes) {
         png_error(png, "unexpected row layout");
     }
-    IndexedImage& image = *job.image;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    job.width = static_cast<int>(width);
+    job.height = static_cast<int>(height);
+    job.bytes->assign(row_bytes * height, 0);
     job.rows->resize(height);
     for (png_uint_32 y = 0; y < height; ++y) {
-        (*job.rows)[y] = image.pixels.data() + static_cast<std::size_t>(y) * width;
+        (*job.rows)[y] = job.bytes->data() + static_cast<std::size_t>(y) * row_bytes;
     }
     png_read_image(png, job.rows->data());
     png_read_end(png, nullptr);
     png_colorp colours = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    if (indexed && png_get_PLTE(png, info, &colours, &count) != 0) {
         for (int i = 0; i < count; ++i) {
-            image.palette.push_back(
+            job.palette->push_back(
                 pc98::frame_pixel({colours[i].red, colours[i].green, colours[i].blue}));
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+// Opens `path` and reads it as `job` asks; the empty string on success.
+std::string read_png(const std::string& path, ReadJob& job) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return failure(path, std::strerror(errno));
+    }
+    png_byte signature[8] = {};
+    if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        std::fclose(file);
+        return failure(path, "not a PNG file");
+    }
+    job.file = file;
+    const bool read = run_read(job);
+    std::fclose(file);
+    return read ? std::string() : failure(path, job.sink.message);
 }
 
 }  // namespace
@@ -216,23 +244,32 @@ std::string write_rgb_png(const std::string& path, std::span<const std::uint32_t
 
 std::string read_indexed_png(const std::string& path, IndexedImage& image) {
     image = IndexedImage{};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return failure(path, std::strerror(errno));
-    }
-    png_byte signature[8] = {};
-    if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        std::fclose(file);
-        return failure(path, "not a PNG file");
-    }
     std::vector<png_bytep> rows;
-    ReadJob job{file, &image, &rows, {}};
-    const bool read = run_read(job);
-    std::fclose(file);
-    if (!read) {
+    ReadJob job{nullptr, PNG_COLOR_TYPE_PALETTE, 0, 0, &image.pixels, &image.palette, &rows, {}};
+    std::string error = read_png(path, job);
+    if (!error.empty()) {
         image = IndexedImage{};
-        return failure(path, job.sink.message);
+        return error;
+    }
+    image.width = job.width;
+    image.height = job.height;
+    return {};
+}
+
+std::string read_rgb_png(const std::string& path, RgbImage& image) {
+    image = RgbImage{};
+    std::vector<std::uint8_t> bytes;
+    std::vector<png_bytep> rows;
+    ReadJob job{nullptr, PNG_COLOR_TYPE_RGB, 0, 0, &bytes, nullptr, &rows, {}};
+    std::string error = read_png(path, job);
+    if (!error.empty()) {
+        return error;
+    }
+    image.width = job.width;
+    image.height = job.height;
+    image.pixels.resize(bytes.size() / 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = pc98::frame_pixel({bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // PNG files of what the machine shows: a graphics page as an indexed image whose pixel values
-// are the colour numbers, a composed frame as RGB, and reading an indexed image back for
-// comparisons. Failures come back as one line, "PATH: reason"; no input crashes.
+// are the colour numbers, a composed frame as RGB, and reading either back for comparisons.
+// Failures come back as one line, "PATH: reason"; no input crashes.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,13 @@ struct IndexedImage {
     std::vector<std::uint32_t> palette;
 };
 
+// An RGB image as read back: frame pixels (0x00RRGGBB), rows top to bottom.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 // Each returns the empty string on success.
 
 // 640 x 400, 8-bit palette type: pixel value = colour number, the 16 palette entries with
@@ -37,5 +44,9 @@ struct IndexedImage {
 // Reads a palette-type PNG of any bit depth into one index per pixel. Other colour types are
 // refused, so a comparison never silently reads colours as numbers.
 [[nodiscard]] std::string read_indexed_png(const std::string& path, IndexedImage& image);
+
+// Reads an RGB PNG of 8 bits a channel, as write_rgb_png writes, into frame pixels; other types
+// are refused. A refused file leaves no image.
+[[nodiscard]] std::string read_rgb_png(const std::string& path, RgbImage& image);
 
 }  // namespace zepha::hosts

@@ -21,6 +21,7 @@
 
 #include "headless_run.h"
 #include "needs_tools.h"
+#include "screenshots.h"
 #include "tone_bursts.h"
 #include "window_session.h"
 #include "x_display.h"
@@ -163,8 +164,11 @@ TEST_F(WindowHelpTest, F1ShowsTheHelpOverThePictureAndNothingOfItReachesTheProgr
     key("F1");
     ASSERT_EQ(wait_for_screen(true), "") << "F1 shows the help";
     const fs::path with_help = screenshot(plain);
-    EXPECT_EQ(read_file(with_help), read_file(plain))
-        << "a screenshot is the program's frame alone";
+    std::string error;
+    const auto changed = test_support::differing_cells(plain, with_help, error);
+    ASSERT_TRUE(changed) << error;
+    EXPECT_LE(changed->size(), 1u) << "a screenshot is the program's frame alone (the cursor "
+                                      "blinks in its cell meanwhile)";
     // A key for the program while the help is open (N: the form again) reaches nothing.
     key("n");
     key("Escape");

@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 // Every subprocess is bounded by this; a hung X server or tool fails the test, never hangs it.
 using test_support::find_in_path;
 using test_support::kToolTimeout;
-using test_support::read_framebuffer;
+using test_support::read_settled_framebuffer;
 using test_support::run_tool;
 using test_support::Screen;
 using test_support::spawn;
@@ -179,7 +179,7 @@ TEST_F(WindowHostTest, ShowsTheFrameScaledAndEndsOnAKey) {
     int white = 0;
     auto deadline = Clock::now() + kToolTimeout;
     while (Clock::now() < deadline) {
-        screen = read_framebuffer(directory_ / "Xvfb_screen0");
+        screen = read_settled_framebuffer(directory_ / "Xvfb_screen0");
         white = 0;
         if (screen && geometry->x + 1280 <= screen->width && geometry->y + 800 <= screen->height) {
             for (int y = 0; y < 64; ++y) {

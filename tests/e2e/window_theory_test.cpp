@@ -7,20 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "headless_run.h"
 #include "needs_tools.h"
+#include "screenshots.h"
 #include "window_session.h"
 #include "x_display.h"
 
@@ -42,27 +40,19 @@ class WindowTheoryTest : public test_support::WindowSession {
 protected:
     void SetUp() override { start_session("window_theory_test"); }
 
-    // The picture as the X screen shows it, 640 x 400 frame pixels; empty if unreadable.
-    std::vector<std::uint32_t> picture() {
+    // How many pixels of the picture on the X screen have `colour`; -1 unreadable.
+    long on_screen(std::uint32_t colour) {
         const auto screen = x_.screen();
         if (!screen || left_ + 640 > screen->width || top_ + 400 > screen->height) {
-            return {};
+            return -1;
         }
-        std::vector<std::uint32_t> pixels;
-        pixels.reserve(640 * 400);
+        long count = 0;
         for (int y = 0; y < 400; ++y) {
             for (int x = 0; x < 640; ++x) {
-                pixels.push_back(screen->at(left_ + x, top_ + y));
+                count += screen->at(left_ + x, top_ + y) == colour ? 1 : 0;
             }
         }
-        return pixels;
-    }
-
-    // How many pixels of the picture have `colour`; -1 unreadable.
-    long on_screen(std::uint32_t colour) {
-        const std::vector<std::uint32_t> pixels = picture();
-        return pixels.empty() ? -1
-                              : static_cast<long>(std::count(pixels.begin(), pixels.end(), colour));
+        return count;
     }
 
     // Waits until the picture shows the colour or shows none of it.
@@ -114,7 +104,6 @@ TEST_F(WindowTheoryTest, ShownFromTheStartAndToggledByF3WhichNeverReachesTheProg
     // The program waits for a key: only the band's thread, done, can bring the window to show it.
     ASSERT_TRUE(wait_for(kBand, true)) << "the band comes when its thread has it";
     const fs::path on = screenshot({});
-    const std::vector<std::uint32_t> before = picture();
     key("F3");
     ASSERT_TRUE(wait_for(kCurve, false)) << "F3 takes it away";
     EXPECT_EQ(on_screen(kBand), 0);
@@ -122,25 +111,16 @@ TEST_F(WindowTheoryTest, ShownFromTheStartAndToggledByF3WhichNeverReachesTheProg
     key("F3");
     ASSERT_TRUE(wait_for(kCurve, true)) << "F3 brings it back";
     ASSERT_TRUE(wait_for(kBand, true)) << "and the band with it";
-    const std::vector<std::uint32_t> after = picture();
+    const fs::path again = screenshot(off);
 
     const std::string shown = read_file(on);
     EXPECT_FALSE(shown.empty());
     EXPECT_NE(shown, read_file(off)) << "the screenshot holds the curve as shown";
     // Had an F3 reached the program, the closing menu's window would be over the R page now.
-    // The text cursor blinks in one cell of 8 x 16 meanwhile: no other cell may differ.
-    ASSERT_EQ(before.size(), 640u * 400u);
-    ASSERT_EQ(after.size(), before.size());
-    std::set<std::pair<int, int>> changed;
-    for (int y = 0; y < 400; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            if (before[static_cast<std::size_t>(y * 640 + x)] !=
-                after[static_cast<std::size_t>(y * 640 + x)]) {
-                changed.insert({x / 8, y / 16});
-            }
-        }
-    }
-    EXPECT_LE(changed.size(), 1u) << "the picture is as it was, but for the cursor's cell";
+    std::string error;
+    const auto changed = test_support::differing_cells(on, again, error);
+    ASSERT_TRUE(changed) << error;
+    EXPECT_LE(changed->size(), 1u) << "the picture is as it was, but for the cursor's cell";
 }
 
 }  // namespace

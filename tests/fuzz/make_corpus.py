@@ -259,8 +259,8 @@ for name, data in font_subsets.items():
     write("font_subset", name, data)
 
 
-# PNG files: small palette images of each bit depth, one interlaced, an RGB one (refused), and
-# damaged ones.
+# PNG files: small palette images of each bit depth, one interlaced, RGB ones of 8 bits (a frame)
+# and of 16 (refused), and damaged ones.
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(
         ">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
@@ -284,6 +284,8 @@ pngs = {
     "indexed-4": png(3, 3, 4, 3, [b"\x01\x20"] * 3, palette),
     "interlaced": png(8, 8, 8, 3, [bytes(range(8))] * 8, palette * 3, interlace=1),
     "rgb": png(2, 2, 8, 2, [bytes(6)] * 2),
+    "rgb-interlaced": png(3, 5, 8, 2, [bytes(range(9))] * 5, interlace=1),
+    "rgb-16": png(2, 1, 16, 2, [bytes(12)]),
     "claims-huge": png(16384, 16384, 8, 3, [b"\0"], palette),
     "cut-short": png(4, 3, 8, 3, [bytes(4)] * 3, palette)[:45],
     "signature-only": b"\x89PNG\r\n\x1a\n",

@@ -1,7 +1,7 @@
-// The PNG reader the tests compare screens with (hosts/native/png_writer.h): any file is either
+// The PNG readers the tests compare screens with (hosts/native/png_writer.h): any file is either
 // refused in one line, "PATH: reason", with nothing read, or read into an image of its stated
-// size within the reader's limits, one palette index a pixel and at most 256 colours. A page
-// written by the writer reads back as written.
+// size within the reader's limits: as a page, one palette index a pixel and at most 256
+// colours; as a frame, one pixel of 24 bits each.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +16,8 @@ namespace {
 
 using zepha::hosts::IndexedImage;
 using zepha::hosts::read_indexed_png;
+using zepha::hosts::read_rgb_png;
+using zepha::hosts::RgbImage;
 
 // The input as a file of its own, in memory.
 class MemoryFile {
@@ -41,6 +43,20 @@ private:
     std::string path_;
 };
 
+void check_refusal(const std::string& error, const std::string& path) {
+    ZEPHA_FUZZ_CHECK(error.starts_with(path + ": ") && error.size() > path.size() + 2,
+                     "refusal '%s' names no file and reason", error.c_str());
+    ZEPHA_FUZZ_CHECK(error.find('\n') == std::string::npos, "refusal '%s' is not one line",
+                     error.c_str());
+}
+
+void check_size(int width, int height, std::size_t pixels) {
+    ZEPHA_FUZZ_CHECK(width > 0 && height > 0 && width <= 16384 && height <= 16384,
+                     "an image of %d x %d", width, height);
+    ZEPHA_FUZZ_CHECK(pixels == static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                     "%zu pixels for %d x %d", pixels, width, height);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,22 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image.width = 7;  // whatever it held before is not what it holds after
     const std::string error = read_indexed_png(file.path(), image);
     if (!error.empty()) {
-        ZEPHA_FUZZ_CHECK(
-            error.starts_with(file.path() + ": ") && error.size() > file.path().size() + 2,
-            "refusal '%s' names no file and reason", error.c_str());
-        ZEPHA_FUZZ_CHECK(error.find('\n') == std::string::npos, "refusal '%s' is not one line",
-                         error.c_str());
+        check_refusal(error, file.path());
         ZEPHA_FUZZ_CHECK(
             image.width == 0 && image.height == 0 && image.pixels.empty() && image.palette.empty(),
             "a refused file left an image of %d x %d", image.width, image.height);
-        return 0;
+    } else {
+        check_size(image.width, image.height, image.pixels.size());
+        ZEPHA_FUZZ_CHECK(image.palette.size() <= 256, "%zu colours", image.palette.size());
     }
-    ZEPHA_FUZZ_CHECK(
-        image.width > 0 && image.height > 0 && image.width <= 16384 && image.height <= 16384,
-        "an image of %d x %d", image.width, image.height);
-    ZEPHA_FUZZ_CHECK(image.pixels.size() == static_cast<std::size_t>(image.width) *
-                                                static_cast<std::size_t>(image.height),
-                     "%zu pixels for %d x %d", image.pixels.size(), image.width, image.height);
-    ZEPHA_FUZZ_CHECK(image.palette.size() <= 256, "%zu colours", image.palette.size());
+
+    RgbImage frame;
+    frame.width = 7;
+    const std::string frame_error = read_rgb_png(file.path(), frame);
+    if (!frame_error.empty()) {
+        check_refusal(frame_error, file.path());
+        ZEPHA_FUZZ_CHECK(frame.width == 0 && frame.height == 0 && frame.pixels.empty(),
+                         "a refused file left a frame of %d x %d", frame.width, frame.height);
+    } else {
+        check_size(frame.width, frame.height, frame.pixels.size());
+        for (const std::uint32_t pixel : frame.pixels) {
+            ZEPHA_FUZZ_CHECK(pixel <= 0xFFFFFF, "pixel 0x%x has more than 24 bits", pixel);
+        }
+    }
     return 0;
 }

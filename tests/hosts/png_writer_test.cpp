@@ -118,9 +118,20 @@ TEST(RgbPng, FrameValuesComeBackExactly) {
         EXPECT_EQ(value, frame[i]) << "pixel (" << i % width << ", " << i / width << ")";
     }
 
-    // An RGB file is no page: reading it as colour numbers is refused.
+    zepha::hosts::RgbImage back;
+    ASSERT_EQ(zepha::hosts::read_rgb_png(path, back), "");
+    EXPECT_EQ(back.width, width);
+    EXPECT_EQ(back.height, height);
+    EXPECT_EQ(back.pixels, frame) << "read back as written";
+
+    // An RGB file is no page: reading it as colour numbers is refused, and a page is no frame.
     IndexedImage indexed;
     expect_error_about(zepha::hosts::read_indexed_png(path, indexed), path);
+    const std::string page_path = temp_path("frame_page.png");
+    static const pc98::Page blank{};
+    ASSERT_EQ(zepha::hosts::write_page_png(page_path, blank, pc98::Palette{}), "");
+    expect_error_about(zepha::hosts::read_rgb_png(page_path, back), page_path);
+    EXPECT_TRUE(back.pixels.empty()) << "a refused file leaves no image";
 }
 
 TEST(RgbPng, SizeThatDoesNotMatchThePixelsIsRefused) {
@@ -176,6 +187,10 @@ TEST_F(PagePng, BadFilesAreRefusedWithoutCrashing) {
         expect_error_about(zepha::hosts::read_indexed_png(path, image), path);
         EXPECT_EQ(image.width, 0) << "a failed read leaves an empty image";
         EXPECT_TRUE(image.pixels.empty());
+        zepha::hosts::RgbImage frame;
+        frame.width = 99;
+        expect_error_about(zepha::hosts::read_rgb_png(path, frame), path);
+        EXPECT_EQ(frame.width, 0);
     }
 
     const std::string text_path = temp_path("bad_text.png");

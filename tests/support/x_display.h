@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/frame.h"
@@ -176,6 +177,7 @@ struct Screen {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                       static_cast<std::size_t>(x)];
     }
+    bool operator==(const Screen&) const = default;
 };
 
 inline std::optional<Screen> read_framebuffer(const std::filesystem::path& file) {
@@ -212,6 +214,23 @@ inline std::optional<Screen> read_framebuffer(const std::filesystem::path& file)
         }
     }
     return screen;
+}
+
+// The screen once two reads in a row agree. Xvfb's framebuffer file is the screen itself, written
+// as a window draws: one read can hold part of an update (a blink of the cursor, a new frame)
+// and the rest of the screen as it was. While the screen keeps changing, the last read.
+inline std::optional<Screen> read_settled_framebuffer(const std::filesystem::path& file) {
+    using namespace std::chrono_literals;
+    std::optional<Screen> last = read_framebuffer(file);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+        std::optional<Screen> next = read_framebuffer(file);
+        if (next && last && *next == *last) {
+            return next;
+        }
+        last = std::move(next);
+    }
+    return last;
 }
 
 // Xvfb on a display it chooses itself, its screen kept in `directory`/Xvfb_screen0, and on
@@ -294,7 +313,9 @@ public:
     }
 
     const std::string& display() const { return display_; }  // "DISPLAY=:N"
-    std::optional<Screen> screen() const { return read_framebuffer(directory_ / "Xvfb_screen0"); }
+    std::optional<Screen> screen() const {
+        return read_settled_framebuffer(directory_ / "Xvfb_screen0");
+    }
 
 private:
     std::filesystem::path directory_;
