@@ -318,7 +318,12 @@ test("restart starts afresh at any moment with another seed; two pages opened to
             new RegExp(`Seed ${now.seed}\\b`),
             what
         );
-        assert.deepEqual(await frameBytes(page), startScreen, `${what}: the first screen again`);
+        // The cursor's cell aside, which blinks by the time each frame is read.
+        const again = await frameBytes(page);
+        assert.ok(
+            onlyTheCursor(again, startScreen),
+            `${what}: the first screen again (${JSON.stringify(difference(again, startScreen))})`
+        );
         assert.equal(await recordedCollisions(page), 0, `${what}: an empty record`);
         seed = now.seed;
         starts = now.starts;
