@@ -15,24 +15,17 @@
 #include "shared/theory_legend.h"
 #include "zepha/display_mode.h"
 #include "zepha/languages.h"
+#include "zepha/run_displays.h"
 
 namespace zepha::hosts {
 
 namespace {
 
-constexpr int kRPage = 1;
-// The R plot's scale and bounds (program/src/run_displays.cpp, draw_r_dot).
-constexpr int kZeroColumn = 50;
-constexpr int kZeroRow = 350;
-constexpr double kRightBound = 626;
-constexpr double kTopBound = 13;
+using namespace run_plot;
 
+constexpr int kRPage = 1;
 // The band's rows: the R page's rises 0 to 336 (350 - R / 2 > 13), then R above the plot.
-constexpr int kBandBins = 338;
-// The movement page's origin and its plot (run_displays.cpp): x, y at column trunc(x) / 2 + 319,
-// row trunc(y) / 2 + 220, drawn only inside this box.
-constexpr int kTrackOriginColumn = 319, kTrackOriginRow = 220;
-constexpr int kTrackLeft = 13, kTrackRight = 626, kTrackTop = 54, kTrackBottom = 386;
+constexpr int kBandBins = kRZeroRow - kRTopBound + 1;
 // Beyond this radius in pixels the circle passes outside every corner of the box.
 constexpr float kLargestCircle = 1000;
 
@@ -108,7 +101,7 @@ constexpr int kCellWidth = 8;
 constexpr int kSampleWidth = 16;  // the stroke of the curve's colour before the words
 
 int column_of(long n) {
-    return static_cast<int>(n / 2) + kZeroColumn;
+    return static_cast<int>(n / 2) + kRZeroColumn;
 }
 
 void draw_legend(const Canvas& canvas, const char* sjis, int top, std::uint32_t rgb) {
@@ -156,7 +149,7 @@ bool BandJob::step(long runs) {
     const long lower = ensemble::RSpread::rank_of(kBandRuns, 0.05);
     const long upper = ensemble::RSpread::rank_of(kBandRuns, 0.95);
     const auto row_of_bin = [](int bin) {
-        return bin == kBandBins - 1 ? TheoryOverlay::kNoRow : kZeroRow - bin;
+        return bin == kBandBins - 1 ? TheoryOverlay::kNoRow : kRZeroRow - bin;
     };
     for (long n = 1; n <= spread.spec().collisions; ++n) {
         rows_.push_back(
@@ -243,9 +236,9 @@ void TheoryOverlay::on_run_start(const CollisionState& m, int ch, double no) {
         // The program's own test for a dot (run_displays.cpp): every real that passes it
         // truncates to a row of the plot.
         const bool inside = std::isfinite(r) &&
-                            static_cast<double>(n) / 2 + kZeroColumn < kRightBound &&
-                            kZeroRow - r / 2 > kTopBound;
-        rows_.push_back(inside ? kZeroRow - static_cast<int>(r / 2) : kNoRow);
+                            static_cast<double>(n) / 2 + kRZeroColumn < kRRightBound &&
+                            kRZeroRow - r / 2 > kRTopBound;
+        rows_.push_back(inside ? kRZeroRow - static_cast<int>(r / 2) : kNoRow);
     }
 }
 
@@ -255,7 +248,7 @@ namespace {
 // its column's stretch of rows.
 template <class RowOf>
 void draw_rows(const Canvas& canvas, std::size_t count, RowOf&& row_of, std::uint32_t rgb) {
-    int previous = kZeroRow;  // R = 0 at the start
+    int previous = kRZeroRow;  // R = 0 at the start
     for (std::size_t k = 0; k < count; ++k) {
         const long n = static_cast<long>(k) + 1;
         const int row = row_of(k);

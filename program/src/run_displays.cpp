@@ -11,16 +11,16 @@
 namespace zepha {
 
 namespace {
-constexpr int kPlotColour = 4;
+using namespace run_plot;
 
-constexpr int kTrackLeft = 13, kTrackRight = 626, kTrackTop = 54, kTrackBottom = 386;
+constexpr int kPlotColour = 4;
 
 bool column_in_box(double position) {
     auto half = truncate_to_int(position / 2);
     if (!half) {
         return false;
     }
-    long long column = static_cast<long long>(*half) + 319;
+    long long column = static_cast<long long>(*half) + kTrackOriginColumn;
     return column >= kTrackLeft && column <= kTrackRight;
 }
 
@@ -29,17 +29,17 @@ bool row_in_box(double position) {
     if (!half) {
         return false;
     }
-    long long row = static_cast<long long>(*half) + 220;
+    long long row = static_cast<long long>(*half) + kTrackOriginRow;
     return row >= kTrackTop && row <= kTrackBottom;
 }
 
 void draw_r_dot(double i, double r) {
     setactivepage(1);
-    if (i / 2 + 50 < 626 && 350 - r / 2 > 13) {
+    if (i / 2 + kRZeroColumn < kRRightBound && kRZeroRow - r / 2 > kRTopBound) {
         auto column = truncate_to_int(i / 2);
         auto rise = truncate_to_int(r / 2);
         if (column && rise) {
-            putpixel(*column + 50, 350 - *rise, kPlotColour);
+            putpixel(*column + kRZeroColumn, kRZeroRow - *rise, kPlotColour);
         }
     }
     setactivepage(0);
@@ -52,10 +52,10 @@ void draw_track(const CollisionState& m) {
         return;
     }
     // Inside the box the positions are small, so these truncations always fit.
-    int x1 = static_cast<int>(std::trunc(m.tempx)) / 2 + 319;
-    int y1 = static_cast<int>(std::trunc(m.tempy)) / 2 + 220;
-    int x2 = static_cast<int>(std::trunc(m.x)) / 2 + 319;
-    int y2 = static_cast<int>(std::trunc(m.y)) / 2 + 220;
+    int x1 = static_cast<int>(std::trunc(m.tempx)) / 2 + kTrackOriginColumn;
+    int y1 = static_cast<int>(std::trunc(m.tempy)) / 2 + kTrackOriginRow;
+    int x2 = static_cast<int>(std::trunc(m.x)) / 2 + kTrackOriginColumn;
+    int y2 = static_cast<int>(std::trunc(m.y)) / 2 + kTrackOriginRow;
     setactivepage(0);
     line(x1, y1, x2, y2);
     putpixel(x2, y2, kPlotColour);
