@@ -535,6 +535,17 @@ test("on the browser's cores the CSV and the plot are still the native ones, and
         // The band of the middle 90 % holds the runners' counts as well as the lab worker's.
         const differing = differingPixels(decodePng(await download(page, "#lab-png")), plotted);
         assert.deepEqual(differing, [], `${where}: the plot differs from the native PNG`);
+        // As the page shows it: in this room, at the whole scale 1, the same pixels.
+        const shownUrl = await page.evaluate(() =>
+            document.getElementById("lab-plot").toDataURL("image/png")
+        );
+        const shown = decodePng(Buffer.from(shownUrl.split(",")[1], "base64"));
+        assert.deepEqual(
+            [shown.width, shown.height],
+            [640, 400],
+            `${where}: the shown plot's size`
+        );
+        assert.deepEqual(differingPixels(shown, plotted), [], `${where}: the shown plot`);
         // Stopped again in the middle of a long ensemble: nothing more comes of it.
         await fillPanel(page, { runs: "65536", collisions: "3000" });
         await page.click("#lab-run");
